@@ -1,0 +1,351 @@
+#include "runtime/ini_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace chronoly {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "ini_file_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = (dir_ / "RX40.INI").string();
+    }
+
+    void TearDown() override {
+        std::error_code error;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(dir_, error);
+    }
+
+    void writeFile(const std::string& text) const {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+
+    std::string readFile() const {
+        std::ifstream in(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::vector<std::string> directoryEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+std::string withCrlf(const std::string& text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '\n') result += '\r';
+        result += c;
+    }
+    return result;
+}
+
+// One file exercising every reading rule; each row below looks up one key in it.
+const std::string kSettings =
+    "Orphan=before any section\n"
+    "; leading comment\n"
+    "[Settings]\n"
+    "  Width = 640 \n"
+    "Height=\t480\t\n"
+    "Caption=Task list\n"
+    "Title=\"  Chronoly  \"\n"
+    "Folder='/srv/data'\n"
+    "Mixed=\"abc'\n"
+    "Lone=\"\n"
+    "Empty=\n"
+    "Blank=   \n"
+    "Equation=a=b\n"
+    ";Commented=yes\n"
+    "   # Hashed=yes\n"
+    "?Browse:1=/home/me\n"
+    "$Path=/usr/bin\n"
+    "Dup=first\n"
+    "dup=second\n"
+    "NoEquals\n"
+    "\n"
+    "[ Window Pos ]\n"
+    "Left=10\n"
+    "[settings]\n"
+    "Late=from a duplicate section\n"
+    "[Unclosed\n"
+    "Top=5\n";
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+const ReadCase kReadCases[] = {
+    {"Settings", "Width", "640"},
+    {"SETTINGS", "wIdTh", "640"},
+    {"  Settings ", "\tWidth ", "640"},
+    {"Settings", "Height", "480"},
+    {"Settings", "Caption", "Task list"},
+    {"Settings", "Title", "  Chronoly  "},
+    {"Settings", "Folder", "/srv/data"},
+    {"Settings", "Mixed", "\"abc'"},
+    {"Settings", "Lone", "\""},
+    {"Settings", "Empty", ""},
+    {"Settings", "Blank", ""},
+    {"Settings", "Equation", "a=b"},
+    {"Settings", "Commented", "<default>"},
+    {"Settings", ";Commented", "<default>"},
+    {"Settings", "Hashed", "<default>"},
+    {"Settings", "?Browse:1", "/home/me"},
+    {"Settings", "?browse:1", "/home/me"},
+    {"Settings", "$Path", "/usr/bin"},
+    {"Settings", "Dup", "first"},
+    {"Settings", "NoEquals", "<default>"},
+    {"Settings", "Orphan", "<default>"},
+    {"", "Orphan", "<default>"},
+    {"Settings", "Late", "<default>"},
+    {"Settings", "Left", "<default>"},
+    {"window pos", "LEFT", "10"},
+    {"Window Pos", "Width", "<default>"},
+    {"Unclosed", "Top", "5"},
+    {"Window Pos", "Top", "<default>"},
+    {"Missing", "Width", "<default>"},
+};
+
+TEST_F(IniFileTest, ReadsEachRuleWithLfAndCrlfEndings) {
+    for (const std::string& text : {kSettings, withCrlf(kSettings)}) {
+        writeFile(text);
+        const bool crlf = text.find('\r') != std::string::npos;
+        for (const ReadCase& c : kReadCases) {
+            EXPECT_EQ(readIniString(path_, c.section, c.key, "<default>"), c.expected)
+                << "[" << c.section << "] " << c.key << (crlf ? " (CRLF)" : " (LF)");
+        }
+    }
+}
+
+TEST_F(IniFileTest, ReadsLastLineWithoutLineBreakAndSkipsByteOrderMark) {
+    writeFile("\xEF\xBB\xBF[A]\r\nX=1\r\nY=2\r");
+    EXPECT_EQ(readIniString(path_, "A", "X", "-"), "1");
+    EXPECT_EQ(readIniString(path_, "A", "Y", "-"), "2");
+}
+
+TEST_F(IniFileTest, MissingFileReadsDefault) {
+    EXPECT_EQ(readIniString(path_, "Settings", "Width", "640"), "640");
+    EXPECT_EQ(readIniNumber(path_, "Settings", "Width"), 0);
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(IniFileTest, ReadsNumbersOnlyWhenWholeValueIsDecimal) {
+    const struct {
+        const char* value;
+        std::int32_t expected;
+    } cases[] = {
+        {"42", 42},
+        {" 42 ", 42},
+        {"\"42\"", 42},
+        {"-7", -7},
+        {"+7", 7},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", 0},
+        {"99999999999", 0},
+        {"12abc", 0},
+        {"", 0},
+        {"1e3", 0},
+        {"0x10", 0},
+        {"1 2", 0},
+        {"-", 0},
+        {"+", 0},
+        {"+-5", 0},
+        {"--5", 0},
+        {"4.5", 0},
+    };
+    for (const auto& c : cases) {
+        writeFile(std::string("[N]\nV=") + c.value + "\n");
+        EXPECT_EQ(readIniNumber(path_, "N", "V"), c.expected) << "value '" << c.value << "'";
+    }
+    EXPECT_EQ(readIniNumber(path_, "N", "Missing"), 0);
+}
+
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file yet.
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+const WriteCase kWriteCases[] = {
+    {"new file", std::nullopt, "Settings", "Width", "640", "[Settings]\nWidth=640\n"},
+    {"empty file", "", "Settings", "Width", "640", "[Settings]\nWidth=640\n"},
+    {"replace keeps other bytes and key spelling",
+     "; top\n[Settings]\n  width = 1\nHeight=2\n\n[Other]\nWidth=3\n", "SETTINGS", "WIDTH", "640",
+     "; top\n[Settings]\nwidth=640\nHeight=2\n\n[Other]\nWidth=3\n"},
+    {"new key after last non-blank line of its section", "[A]\nX=1\n; note\n\n\n[B]\nY=2\n", "A",
+     "Z", "3", "[A]\nX=1\n; note\nZ=3\n\n\n[B]\nY=2\n"},
+    {"new key in section with no keys", "[A]\n\n[B]\n", "A", "X", "1", "[A]\nX=1\n\n[B]\n"},
+    {"new key at end of file lacking a line break", "[A]\nX=1", "A", "Z", "3",
+     "[A]\nX=1\nZ=3\n"},
+    {"new section after a blank line", "[A]\nX=1\n", "B", "Y", "2", "[A]\nX=1\n\n[B]\nY=2\n"},
+    {"new section after last line lacking a line break", "[A]\nX=1", "B", "Y", "2",
+     "[A]\nX=1\n\n[B]\nY=2\n"},
+    {"new section reuses a trailing blank line", "[A]\nX=1\n\n", "B", "Y", "2",
+     "[A]\nX=1\n\n[B]\nY=2\n"},
+    {"CRLF replace", "[A]\r\nX=1\r\nY=2\r\n", "A", "X", "9", "[A]\r\nX=9\r\nY=2\r\n"},
+    {"CRLF new key", "[A]\r\nX=1\r\n", "A", "Z", "3", "[A]\r\nX=1\r\nZ=3\r\n"},
+    {"CRLF new section", "[A]\r\nX=1\r\n", "B", "Y", "2", "[A]\r\nX=1\r\n\r\n[B]\r\nY=2\r\n"},
+    {"empty value", "[A]\nX=1\n", "A", "X", "", "[A]\nX=\n"},
+    {"key with ? and :", "[Browse]\n?Browse:1=old\n", "browse", "?browse:1", "/new",
+     "[Browse]\n?Browse:1=/new\n"},
+    {"key before any section is not the section's", "X=1\n[A]\nY=2\n", "A", "X", "5",
+     "X=1\n[A]\nY=2\nX=5\n"},
+    {"only the first of duplicate sections changes", "[A]\nX=1\n[B]\n[a]\nX=2\n", "A", "X", "9",
+     "[A]\nX=9\n[B]\n[a]\nX=2\n"},
+    {"same key in a later section untouched", "[A]\nY=1\n[B]\nX=1\n", "A", "X", "2",
+     "[A]\nY=1\nX=2\n[B]\nX=1\n"},
+    {"commented-out key stays", "[A]\n;X=1\n", "A", "X", "2", "[A]\n;X=1\nX=2\n"},
+    {"byte order mark kept", "\xEF\xBB\xBF[A]\nX=1\n", "A", "X", "2",
+     "\xEF\xBB\xBF[A]\nX=2\n"},
+};
+
+TEST_F(IniFileTest, WritesKeepEverythingElseByteForByte) {
+    for (const WriteCase& c : kWriteCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path_);
+        if (c.before) writeFile(*c.before);
+        ASSERT_TRUE(writeIniString(path_, c.section, c.key, c.value));
+        EXPECT_EQ(readFile(), c.after);
+        EXPECT_EQ(readIniString(path_, c.section, c.key, "<default>"), c.value);
+        EXPECT_EQ(directoryEntries(), std::vector<std::string>{"RX40.INI"});
+    }
+}
+
+TEST_F(IniFileTest, RejectsWhatCouldNotBeReadBackAndLeavesFileUntouched) {
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"A", "X", "two\nlines"}, {"A", "X", "two\rlines"}, {"A", "", "1"},
+        {"A", "  ", "1"},         {"A", "X=Y", "1"},        {"A", ";X", "1"},
+        {"A", "#X", "1"},         {"A", "[X", "1"},         {"", "X", "1"},
+        {"A]B", "X", "1"},        {"A\nB", "X", "1"},
+    };
+    const std::string before = "[A]\nX=1\n";
+    writeFile(before);
+    for (const auto& c : cases) {
+        EXPECT_FALSE(writeIniString(path_, c.section, c.key, c.value))
+            << "[" << c.section << "] '" << c.key << "' = '" << c.value << "'";
+    }
+    EXPECT_EQ(readFile(), before);
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"RX40.INI"});
+}
+
+TEST_F(IniFileTest, KeepsPermissionBitsAndNewFileHonoursUmask) {
+    const mode_t previous = ::umask(027);
+    const bool created = writeIniString(path_, "A", "X", "1");
+    ::umask(previous);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(fs::status(path_).permissions(), fs::perms(0640));
+
+    fs::permissions(path_, fs::perms(0604));
+    ASSERT_TRUE(writeIniString(path_, "A", "X", "2"));
+    EXPECT_EQ(fs::status(path_).permissions(), fs::perms(0604));
+}
+
+TEST_F(IniFileTest, FailsWithoutTouchingAnythingOnIoErrors) {
+    EXPECT_FALSE(writeIniString((dir_ / "no-such-dir" / "RX40.INI").string(), "A", "X", "1"));
+    fs::create_directory(dir_ / "a-directory");
+    EXPECT_FALSE(writeIniString((dir_ / "a-directory").string(), "A", "X", "1"));
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"a-directory"});
+}
+
+TEST_F(IniFileTest, FailsOnReadOnlyFileOrDirectory) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores permission bits";
+    writeFile("[A]\nX=1\n");
+    fs::permissions(path_, fs::perms(0444));
+    EXPECT_FALSE(writeIniString(path_, "A", "X", "2"));
+
+    fs::permissions(path_, fs::perms(0644));
+    fs::permissions(dir_, fs::perms(0555));
+    EXPECT_FALSE(writeIniString(path_, "A", "X", "2"));
+    fs::permissions(dir_, fs::perms(0755));
+    EXPECT_EQ(readFile(), "[A]\nX=1\n");
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"RX40.INI"});
+}
+
+TEST_F(IniFileTest, BareFileNameIsInWorkingDirectory) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir_);
+    const bool written = writeIniString("RX40.INI", "A", "X", "1");
+    const std::string read = readIniString("RX40.INI", "A", "X", "<default>");
+    fs::current_path(previous);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(read, "1");
+    EXPECT_EQ(readFile(), "[A]\nX=1\n");
+}
+
+TEST_F(IniFileTest, WritingThroughSymlinkUpdatesTargetAndKeepsLink) {
+    writeFile("[A]\nX=1\n");
+    const fs::path link = dir_ / "link.ini";
+    fs::create_symlink(path_, link);
+    ASSERT_TRUE(writeIniString(link.string(), "A", "X", "2"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(), "[A]\nX=2\n");
+}
+
+// A reader must never observe a half-written file, whatever the writer is doing.
+TEST_F(IniFileTest, ConcurrentReadersSeeOnlyWholeFiles) {
+    const std::string first(4000, 'a');
+    const std::string second(6000, 'b');
+    ASSERT_TRUE(writeIniString(path_, "A", "Big", first));
+    ASSERT_TRUE(writeIniString(path_, "A", "Tail", "present"));
+
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i) {
+        readers.emplace_back([&] {
+            while (!done) {
+                const std::string big = readIniString(path_, "A", "Big", "");
+                const std::string tail = readIniString(path_, "A", "Tail", "");
+                if ((big != first && big != second) || tail != "present") ++torn;
+            }
+        });
+    }
+    bool allWritten = true;
+    for (int i = 0; i < 60; ++i) {
+        allWritten = writeIniString(path_, "A", "Big", i % 2 == 0 ? second : first) && allWritten;
+    }
+    done = true;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_TRUE(allWritten);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"RX40.INI"});
+}
+
+}  // namespace
+}  // namespace chronoly
