@@ -74,7 +74,8 @@ std::vector<Line> parseLines(std::string_view text) {
             const auto close = stripped.find(']');
             // An unclosed header still starts a section so its keys never leak into the
             // previous section.
-            line.name = trim(stripped.substr(1, close == std::string_view::npos ? close : close - 1));
+            line.name =
+                trim(stripped.substr(1, close == std::string_view::npos ? close : close - 1));
         } else if (const auto equals = stripped.find('='); equals != std::string_view::npos) {
             line.name = trim(stripped.substr(0, equals));
             line.value = stripped.substr(equals + 1);
@@ -225,7 +226,7 @@ std::string readIniString(const std::string& path, std::string_view section, std
     std::string_view value = trim(lines[*found.key].value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
-        
+        value = value.substr(1, value.size() - 2);
     }
     return std::string(value);
 }

@@ -49,7 +49,6 @@ bool writeIniString(const std::string& path, std::string_view section, std::stri
 
 // The key's value as a decimal number: an optional '+' or '-' and digits fitting 32 bits,
 // blanks around it allowed. Anything else, or a missing key, reads as 0.
-std::int32_t readIniNumber(const std::string& path, std::string_view section,
-                           std::string_view key);
+std::int32_t readIniNumber(const std::string& path, std::string_view section, std::string_view key);
 
 }  // namespace chronoly

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace chronoly {
@@ -32,14 +33,15 @@ std::string hashes(const Picture& picture) {
 }
 
 // Reads a width or layout number: plain digits, no leading zero, at most
-// `limit`. The digit count is bounded first so from_chars cannot overflow.
+// `limit`. The digit count is bounded first so the sum cannot overflow.
 std::optional<int> readPositive(std::string_view digits, int limit) {
     if (digits.empty() || digits.size() > 4 || digits.front() == '0') return std::nullopt;
     int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc{} || end != digits.data() + digits.size() || value > limit) {
-        return std::nullopt;
+    for (char c : digits) {
+        if (!isDigit(c)) return std::nullopt;
+        value = value * 10 + (c - '0');
     }
+    if (value > limit) return std::nullopt;
     return value;
 }
 
@@ -48,49 +50,49 @@ std::optional<int> readPositive(std::string_view digits, int limit) {
 // ("mm" is the month in one and the minute in the other).
 enum class Field {
     Literal,
-    Month,       // mm or Mm
-    Day,         // dd or Dd
-    ShortYear,   // yy
-    LongYear,    // yyyy
-    MonthAbbr,   // NNN
-    MonthName,   // NNNNNNNNN
-    Hour24,      // hh
-    Hour12,      // Hh
-    Minute,      // mm
-    Second,      // ss
-    Meridiem,    // PP
+    Month,      // mm or Mm
+    Day,        // dd or Dd
+    ShortYear,  // yy
+    LongYear,   // yyyy
+    MonthAbbr,  // NNN
+    MonthName,  // NNNNNNNNN
+    Hour24,     // hh
+    Hour12,     // Hh
+    Minute,     // mm
+    Second,     // ss
+    Meridiem,   // PP
 };
 
 struct Piece {
     Field field;
     std::string_view text;  // the layout's own characters for this piece
-    bool padded() const { return !text.empty() && text.front() != 'M' && text.front() != 'D'; }
-};
-
-struct Symbol {
-    std::string_view text;
-    Field field;
+    bool padded;            // numbers keep their leading zero ("mm", not "Mm")
 };
 
 // Longest symbols first so "yyyy" is not read as two "yy".
-constexpr Symbol kDateSymbols[] = {
-    {"NNNNNNNNN", Field::MonthName}, {"yyyy", Field::LongYear}, {"NNN", Field::MonthAbbr},
-    {"yy", Field::ShortYear},        {"Mm", Field::Month},      {"mm", Field::Month},
-    {"Dd", Field::Day},              {"dd", Field::Day},
+constexpr Piece kDateSymbols[] = {
+    {Field::MonthName, "NNNNNNNNN", false},
+    {Field::LongYear, "yyyy", true},
+    {Field::MonthAbbr, "NNN", false},
+    {Field::ShortYear, "yy", true},
+    {Field::Month, "Mm", false},
+    {Field::Month, "mm", true},
+    {Field::Day, "Dd", false},
+    {Field::Day, "dd", true},
 };
-constexpr Symbol kTimeSymbols[] = {
-    {"hh", Field::Hour24}, {"Hh", Field::Hour12}, {"mm", Field::Minute},
-    {"ss", Field::Second}, {"PP", Field::Meridiem},
+constexpr Piece kTimeSymbols[] = {
+    {Field::Hour24, "hh", true}, {Field::Hour12, "Hh", false},   {Field::Minute, "mm", true},
+    {Field::Second, "ss", true}, {Field::Meridiem, "PP", false},
 };
 
 template <std::size_t N>
-std::vector<Piece> splitLayout(std::string_view layout, const Symbol (&symbols)[N]) {
+std::vector<Piece> splitLayout(std::string_view layout, const Piece (&symbols)[N]) {
     std::vector<Piece> pieces;
     while (!layout.empty()) {
         bool matched = false;
-        for (const Symbol& symbol : symbols) {
+        for (const Piece& symbol : symbols) {
             if (layout.starts_with(symbol.text)) {
-                pieces.push_back({symbol.field, symbol.text});
+                pieces.push_back(symbol);
                 layout.remove_prefix(symbol.text.size());
                 matched = true;
                 break;
@@ -101,7 +103,7 @@ std::vector<Piece> splitLayout(std::string_view layout, const Symbol (&symbols)[
             const std::string_view last = pieces.back().text;
             pieces.back().text = std::string_view(last.data(), last.size() + 1);
         } else {
-            pieces.push_back({Field::Literal, layout.substr(0, 1)});
+            pieces.push_back({Field::Literal, layout.substr(0, 1), false});
         }
         layout.remove_prefix(1);
     }
@@ -185,17 +187,16 @@ std::optional<int> readMonthName(std::string_view text, std::size_t& pos) {
 
 int fullYearOf(int shortYear) { return shortYear < 80 ? 2000 + shortYear : 1900 + shortYear; }
 
-bool isDateSeparator(char c) {
-    return c == '/' || c == '-' || c == '.' || c == ' ' || c == ',';
-}
+bool isDateSeparator(char c) { return c == '/' || c == '-' || c == '.' || c == ' ' || c == ','; }
 
-// Past midnight on the 12-hour clock: 0 -> 12AM, 12 -> 12PM, 13 -> 1PM.
+// Hour 0 is 12AM and hour 12 is 12PM on the 12-hour clock.
 int twelveHourOf(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
 
-// Number of UTF-8 characters' worth of bytes: the byte offset at which the
-// `limit`-th character would start, or the whole size when there are fewer.
-std::size_t bytesOfCharacters(std::string_view text, std::size_t limit, std::size_t& counted) {
-    counted = 0;
+// The bytes taken by the first `limit` UTF-8 characters of `text`, so that a
+// cut never splits a character; continuation bytes belong to the character
+// before them, which keeps malformed input from being cut mid-sequence too.
+std::size_t prefixBytes(std::string_view text, std::size_t limit) {
+    std::size_t counted = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
         if (continuation) continue;
@@ -260,18 +261,14 @@ std::optional<Picture> Picture::fromToken(std::string_view token) {
 
 std::string formatText(const Picture& picture, std::string_view text) {
     if (picture.kind != Picture::Kind::Text || picture.width <= 0) return {};
-    std::size_t counted = 0;
-    const std::size_t bytes =
-        bytesOfCharacters(text, static_cast<std::size_t>(picture.width), counted);
-    return std::string(text.substr(0, bytes));
+    return std::string(text.substr(0, prefixBytes(text, static_cast<std::size_t>(picture.width))));
 }
 
 std::optional<std::string> parseText(const Picture& picture, std::string_view text) {
     if (picture.kind != Picture::Kind::Text) return std::nullopt;
     text = trimmed(text);
-    std::size_t counted = 0;
     const std::size_t limit = static_cast<std::size_t>(picture.width > 0 ? picture.width : 0);
-    if (bytesOfCharacters(text, limit, counted) < text.size()) return std::nullopt;
+    if (prefixBytes(text, limit) < text.size()) return std::nullopt;
     return std::string(text);
 }
 
@@ -280,9 +277,8 @@ std::string formatNumber(const Picture& picture, long long value) {
     const bool negative = value < 0;
     if (negative && !picture.allowNegative) return hashes(picture);
     // Through unsigned so the most negative value has a magnitude too.
-    const unsigned long long magnitude =
-        negative ? 0ULL - static_cast<unsigned long long>(value)
-                 : static_cast<unsigned long long>(value);
+    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                                  : static_cast<unsigned long long>(value);
     const std::string digits = std::to_string(magnitude);
     const std::size_t length = digits.size() + (negative ? 1 : 0);
     const std::size_t width = static_cast<std::size_t>(picture.width > 0 ? picture.width : 0);
@@ -323,14 +319,29 @@ std::string formatDate(const Picture& picture, DayCount days) {
     std::string out;
     for (const Piece& piece : *pieces) {
         switch (piece.field) {
-            case Field::Literal: out += piece.text; break;
-            case Field::Month: appendNumber(out, date.month, piece.padded(), 2); break;
-            case Field::Day: appendNumber(out, date.day, piece.padded(), 2); break;
-            case Field::ShortYear: appendNumber(out, date.year % 100, true, 2); break;
-            case Field::LongYear: appendNumber(out, date.year, true, 4); break;
-            case Field::MonthAbbr: out += kMonthNames[date.month - 1].substr(0, 3); break;
-            case Field::MonthName: out += kMonthNames[date.month - 1]; break;
-            default: break;
+            case Field::Literal:
+                out += piece.text;
+                break;
+            case Field::Month:
+                appendNumber(out, date.month, piece.padded, 2);
+                break;
+            case Field::Day:
+                appendNumber(out, date.day, piece.padded, 2);
+                break;
+            case Field::ShortYear:
+                appendNumber(out, date.year % 100, piece.padded, 2);
+                break;
+            case Field::LongYear:
+                appendNumber(out, date.year, piece.padded, 4);
+                break;
+            case Field::MonthAbbr:
+                out += kMonthNames[date.month - 1].substr(0, 3);
+                break;
+            case Field::MonthName:
+                out += kMonthNames[date.month - 1];
+                break;
+            default:
+                break;
         }
     }
     return out;
@@ -360,17 +371,33 @@ std::optional<DayCount> parseDate(const Picture& picture, std::string_view text)
         std::optional<int> value;
         switch (piece.field) {
             case Field::MonthAbbr:
-            case Field::MonthName: value = readMonthName(text, pos); break;
-            case Field::ShortYear: value = readDigits(text, pos, digitsOnly, 2, 2); break;
-            case Field::LongYear: value = readDigits(text, pos, digitsOnly, 4, 4); break;
-            default: value = readDigits(text, pos, digitsOnly, 1, 2); break;
+            case Field::MonthName:
+                value = readMonthName(text, pos);
+                break;
+            case Field::ShortYear:
+                value = readDigits(text, pos, digitsOnly, 2, 2);
+                break;
+            case Field::LongYear:
+                value = readDigits(text, pos, digitsOnly, 4, 4);
+                break;
+            default:
+                value = readDigits(text, pos, digitsOnly, 1, 2);
+                break;
         }
         if (!value) return std::nullopt;
         switch (piece.field) {
-            case Field::ShortYear: year = fullYearOf(*value); break;
-            case Field::LongYear: year = *value; break;
-            case Field::Day: day = *value; break;
-            default: month = *value; break;
+            case Field::ShortYear:
+                year = fullYearOf(*value);
+                break;
+            case Field::LongYear:
+                year = *value;
+                break;
+            case Field::Day:
+                day = *value;
+                break;
+            default:
+                month = *value;
+                break;
         }
     }
     if (pos != text.size()) return std::nullopt;
@@ -387,13 +414,26 @@ std::string formatTime(const Picture& picture, TimeValue time) {
     std::string out;
     for (const Piece& piece : *pieces) {
         switch (piece.field) {
-            case Field::Literal: out += piece.text; break;
-            case Field::Hour24: appendNumber(out, clock.hour, true, 2); break;
-            case Field::Hour12: appendNumber(out, twelveHourOf(clock.hour), false, 2); break;
-            case Field::Minute: appendNumber(out, clock.minute, true, 2); break;
-            case Field::Second: appendNumber(out, clock.second, true, 2); break;
-            case Field::Meridiem: out += clock.hour < 12 ? "AM" : "PM"; break;
-            default: break;
+            case Field::Literal:
+                out += piece.text;
+                break;
+            case Field::Hour24:
+                appendNumber(out, clock.hour, piece.padded, 2);
+                break;
+            case Field::Hour12:
+                appendNumber(out, twelveHourOf(clock.hour), piece.padded, 2);
+                break;
+            case Field::Minute:
+                appendNumber(out, clock.minute, piece.padded, 2);
+                break;
+            case Field::Second:
+                appendNumber(out, clock.second, piece.padded, 2);
+                break;
+            case Field::Meridiem:
+                out += clock.hour < 12 ? "AM" : "PM";
+                break;
+            default:
+                break;
         }
     }
     return out;

@@ -75,11 +75,24 @@ inline constexpr int kMaxPictureWidth = 9999;
 // mm and dd keep it; NNN is the month's English name cut to three letters and
 // NNNNNNNNN the whole name, unpadded.
 inline constexpr std::string_view kDateLayouts[] = {
-    "Mm/dd/yy",          "Mm/dd/yyyy",        "NNN Dd, yyyy", "NNNNNNNNN Dd, yyyy",
-    "Dd/mm/yy",          "Dd/mm/yyyy",        "Dd NNN yy",    "Dd NNN yyyy",
-    "yy/mm/dd",          "yyyy/mm/dd",        "yymmdd",       "yyyymmdd",
-    "Mm/yy",             "Mm/yyyy",           "yy/mm",        "yyyy/mm",
-    "Dd NNNNNNNNN yyyy", "NNNNNNNNN Dd yyyy",
+    "Mm/dd/yy",
+    "Mm/dd/yyyy",
+    "NNN Dd, yyyy",
+    "NNNNNNNNN Dd, yyyy",
+    "Dd/mm/yy",
+    "Dd/mm/yyyy",
+    "Dd NNN yy",
+    "Dd NNN yyyy",
+    "yy/mm/dd",
+    "yyyy/mm/dd",
+    "yymmdd",
+    "yyyymmdd",
+    "Mm/yy",
+    "Mm/yyyy",
+    "yy/mm",
+    "yyyy/mm",
+    "Dd NNNNNNNNN yyyy",
+    "NNNNNNNNN Dd yyyy",
 };
 
 // @t1 .. @t6. hh is the 24-hour clock with a leading zero; Hh with PP is the

@@ -1,10 +1,12 @@
 #include "runtime/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -207,8 +209,7 @@ const WriteCase kWriteCases[] = {
     {"new key after last non-blank line of its section", "[A]\nX=1\n; note\n\n\n[B]\nY=2\n", "A",
      "Z", "3", "[A]\nX=1\n; note\nZ=3\n\n\n[B]\nY=2\n"},
     {"new key in section with no keys", "[A]\n\n[B]\n", "A", "X", "1", "[A]\nX=1\n\n[B]\n"},
-    {"new key at end of file lacking a line break", "[A]\nX=1", "A", "Z", "3",
-     "[A]\nX=1\nZ=3\n"},
+    {"new key at end of file lacking a line break", "[A]\nX=1", "A", "Z", "3", "[A]\nX=1\nZ=3\n"},
     {"new section after a blank line", "[A]\nX=1\n", "B", "Y", "2", "[A]\nX=1\n\n[B]\nY=2\n"},
     {"new section after last line lacking a line break", "[A]\nX=1", "B", "Y", "2",
      "[A]\nX=1\n\n[B]\nY=2\n"},
@@ -227,8 +228,7 @@ const WriteCase kWriteCases[] = {
     {"same key in a later section untouched", "[A]\nY=1\n[B]\nX=1\n", "A", "X", "2",
      "[A]\nY=1\nX=2\n[B]\nX=1\n"},
     {"commented-out key stays", "[A]\n;X=1\n", "A", "X", "2", "[A]\n;X=1\nX=2\n"},
-    {"byte order mark kept", "\xEF\xBB\xBF[A]\nX=1\n", "A", "X", "2",
-     "\xEF\xBB\xBF[A]\nX=2\n"},
+    {"byte order mark kept", "\xEF\xBB\xBF[A]\nX=1\n", "A", "X", "2", "\xEF\xBB\xBF[A]\nX=2\n"},
 };
 
 TEST_F(IniFileTest, WritesKeepEverythingElseByteForByte) {
@@ -249,10 +249,9 @@ TEST_F(IniFileTest, RejectsWhatCouldNotBeReadBackAndLeavesFileUntouched) {
         const char* key;
         const char* value;
     } cases[] = {
-        {"A", "X", "two\nlines"}, {"A", "X", "two\rlines"}, {"A", "", "1"},
-        {"A", "  ", "1"},         {"A", "X=Y", "1"},        {"A", ";X", "1"},
-        {"A", "#X", "1"},         {"A", "[X", "1"},         {"", "X", "1"},
-        {"A]B", "X", "1"},        {"A\nB", "X", "1"},
+        {"A", "X", "two\nlines"}, {"A", "X", "two\rlines"}, {"A", "", "1"},     {"A", "  ", "1"},
+        {"A", "X=Y", "1"},        {"A", ";X", "1"},         {"A", "#X", "1"},   {"A", "[X", "1"},
+        {"", "X", "1"},           {"A]B", "X", "1"},        {"A\nB", "X", "1"},
     };
     const std::string before = "[A]\nX=1\n";
     writeFile(before);
@@ -281,6 +280,26 @@ TEST_F(IniFileTest, FailsWithoutTouchingAnythingOnIoErrors) {
     fs::create_directory(dir_ / "a-directory");
     EXPECT_FALSE(writeIniString((dir_ / "a-directory").string(), "A", "X", "1"));
     EXPECT_EQ(directoryEntries(), std::vector<std::string>{"a-directory"});
+}
+
+// A file-size limit makes the temporary file's write fail part way, the one failure that happens
+// after the temporary file exists.
+TEST_F(IniFileTest, FailedWriteKeepsOriginalAndRemovesTemporaryFile) {
+    const std::string before = "[A]\nX=1\n";
+    writeFile(before);
+    rlimit previousLimit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previousLimit;
+    limit.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool written = writeIniString(path_, "A", "X", std::string(200, 'v'));
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(), before);
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"RX40.INI"});
 }
 
 TEST_F(IniFileTest, FailsOnReadOnlyFileOrDirectory) {

@@ -3,7 +3,7 @@
 // keys. Field numbers count every field in declaration order, groups
 // included, from 0; key numbers count keys in declaration order from 0.
 
-#include "store/table_layout.h"
+#include "store/layout/table_layout.h"
 
 namespace chronoly {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/table_layout.h"
+#include "store/layout/table_layout.h"
 
 namespace chronoly {
 

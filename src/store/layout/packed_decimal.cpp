@@ -1,4 +1,4 @@
-#include "store/packed_decimal.h"
+#include "store/layout/packed_decimal.h"
 
 #include <algorithm>
 

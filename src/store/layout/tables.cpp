@@ -1,4 +1,4 @@
-#include "store/tables.h"
+#include "store/layout/tables.h"
 
 namespace chronoly {
 

@@ -1,10 +1,10 @@
-#include "store/table_layout.h"
+#include "store/layout/table_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <span>
 
-#include "store/tables.h"
+#include "store/layout/tables.h"
 
 namespace chronoly {
 namespace {

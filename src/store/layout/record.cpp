@@ -1,10 +1,10 @@
-#include "store/record.h"
+#include "store/layout/record.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
-#include "store/packed_decimal.h"
+#include "store/layout/packed_decimal.h"
 
 namespace chronoly {
 

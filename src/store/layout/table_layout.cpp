@@ -1,4 +1,4 @@
-#include "store/table_layout.h"
+#include "store/layout/table_layout.h"
 
 #include <cassert>
 

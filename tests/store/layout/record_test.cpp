@@ -1,8 +1,8 @@
-#include "store/record.h"
+#include "store/layout/record.h"
 
 #include <gtest/gtest.h>
 
-#include "store/tables.h"
+#include "store/layout/tables.h"
 
 namespace chronoly {
 namespace {
