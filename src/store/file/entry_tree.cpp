@@ -1,0 +1,444 @@
+#include "store/file/entry_tree.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace chronoly {
+
+struct EntryTree::Node {
+    std::uint32_t address = 0;     // 0 until written
+    std::uint32_t spaceBytes = 0;  // space held in the file once written
+    int level = 0;
+    bool dirty = false;          // created or copied since the last commit
+    std::vector<Entry> entries;  // leaf entries, or an index page's separators
+    std::vector<std::uint32_t> childAddresses;
+    std::vector<NodePtr> children;  // null until read
+
+    bool isLeaf() const { return level == 0; }
+
+    std::size_t boundSize() const {
+        std::size_t size = kPageHeaderSize + 4 * childAddresses.size();
+        for (const Entry& e : entries) size += entryBoundSize(e);
+        return size;
+    }
+
+    // Index of the child whose range holds `key`.
+    std::size_t childFor(std::string_view key) const {
+        auto it = std::upper_bound(entries.begin(), entries.end(), key,
+                                   [](std::string_view k, const Entry& e) { return k < e.key; });
+        return static_cast<std::size_t>(it - entries.begin());
+    }
+    std::size_t lowerBound(std::string_view key) const {
+        auto it = std::lower_bound(entries.begin(), entries.end(), key,
+                                   [](const Entry& e, std::string_view k) { return e.key < k; });
+        return static_cast<std::size_t>(it - entries.begin());
+    }
+    std::size_t upperBound(std::string_view key) const {
+        auto it = std::upper_bound(entries.begin(), entries.end(), key,
+                                   [](std::string_view k, const Entry& e) { return k < e.key; });
+        return static_cast<std::size_t>(it - entries.begin());
+    }
+};
+
+namespace {
+
+Status damaged(std::uint32_t address, const std::string& why) {
+    return Status::driver(driver_err::kDamagedFile,
+                          "Damaged page at offset " + std::to_string(address) + ": " + why);
+}
+
+}  // namespace
+
+void EntryTree::reset(std::uint32_t rootAddress) {
+    rootAddress_ = rootAddress;
+    root_.reset();
+    committed_.reset();
+    superseded_.clear();
+    ++generation_;
+}
+
+Status EntryTree::loadRoot() {
+    if (root_) return Status::success();
+    auto node = std::make_shared<Node>();
+    if (rootAddress_ != 0) {
+        Page page;
+        std::uint32_t space = 0;
+        Status s = reader_.readPage(rootAddress_, &page, &space);
+        if (!s.ok()) return s;
+        if (page.level >= kMaxLevels) return damaged(rootAddress_, "too many levels");
+        node->address = rootAddress_;
+        node->spaceBytes = space;
+        node->level = page.level;
+        node->entries = std::move(page.entries);
+        node->childAddresses = std::move(page.children);
+        node->children.resize(node->childAddresses.size());
+    }
+    root_ = node;
+    committed_ = node;
+    return Status::success();
+}
+
+Status EntryTree::child(Node& parent, std::size_t index, NodePtr* out) {
+    NodePtr& slot = parent.children[index];
+    if (!slot) {
+        const std::uint32_t address = parent.childAddresses[index];
+        Page page;
+        std::uint32_t space = 0;
+        Status s = reader_.readPage(address, &page, &space);
+        if (!s.ok()) return s;
+        // Levels fall by one at each step down, which also rules out cycles.
+        if (page.level + 1 != parent.level) return damaged(address, "level out of order");
+        auto node = std::make_shared<Node>();
+        node->address = address;
+        node->spaceBytes = space;
+        node->level = page.level;
+        node->entries = std::move(page.entries);
+        node->childAddresses = std::move(page.children);
+        node->children.resize(node->childAddresses.size());
+        slot = std::move(node);
+    }
+    *out = slot;
+    return Status::success();
+}
+
+Status EntryTree::descend(std::string_view key, std::vector<PathStep>* path, Node** leaf) {
+    Status s = loadRoot();
+    if (!s.ok()) return s;
+    Node* node = root_.get();
+    while (!node->isLeaf()) {
+        const std::size_t i = node->childFor(key);
+        NodePtr next;
+        s = child(*node, i, &next);
+        if (!s.ok()) return s;
+        if (path) path->push_back({node, i});
+        node = next.get();
+    }
+    *leaf = node;
+    return Status::success();
+}
+
+EntryTree::Node* EntryTree::makeMutable(NodePtr& slot) {
+    if (slot->dirty) return slot.get();
+    if (slot->address != 0) superseded_.push_back({slot->address, slot->spaceBytes});
+    auto copy = std::make_shared<Node>(*slot);
+    copy->dirty = true;
+    copy->address = 0;
+    copy->spaceBytes = 0;
+    slot = std::move(copy);
+    ++generation_;
+    return slot.get();
+}
+
+Status EntryTree::descendMutable(std::string_view key, std::vector<PathStep>* path, Node** leaf) {
+    Status s = loadRoot();
+    if (!s.ok()) return s;
+    Node* node = makeMutable(root_);
+    while (!node->isLeaf()) {
+        const std::size_t i = node->childFor(key);
+        NodePtr next;
+        s = child(*node, i, &next);
+        if (!s.ok()) return s;
+        Node* mutableChild = makeMutable(node->children[i]);
+        node->childAddresses[i] = 0;
+        path->push_back({node, i});
+        node = mutableChild;
+    }
+    *leaf = node;
+    return Status::success();
+}
+
+Status EntryTree::stepLeaf(std::vector<PathStep>& path, Node** leaf, bool forward) {
+    while (!path.empty()) {
+        PathStep& step = path.back();
+        const bool canMove = forward ? step.child + 1 < step.node->children.size() : step.child > 0;
+        if (!canMove) {
+            path.pop_back();
+            continue;
+        }
+        step.child = forward ? step.child + 1 : step.child - 1;
+        NodePtr next;
+        Status s = child(*step.node, step.child, &next);
+        if (!s.ok()) return s;
+        Node* node = next.get();
+        while (!node->isLeaf()) {
+            const std::size_t i = forward ? 0 : node->children.size() - 1;
+            s = child(*node, i, &next);
+            if (!s.ok()) return s;
+            path.push_back({node, i});
+            node = next.get();
+        }
+        *leaf = node;
+        return Status::success();
+    }
+    *leaf = nullptr;
+    return Status::success();
+}
+
+Status EntryTree::find(std::string_view key, std::optional<Entry>* entry) {
+    entry->reset();
+    Node* leaf = nullptr;
+    Status s = descend(key, nullptr, &leaf);
+    if (!s.ok()) return s;
+    const std::size_t i = leaf->lowerBound(key);
+    if (i < leaf->entries.size() && leaf->entries[i].key == key) *entry = leaf->entries[i];
+    return Status::success();
+}
+
+Status EntryTree::seek(std::string_view key, Seek mode, std::optional<Entry>* entry) {
+    entry->reset();
+    std::vector<PathStep> path;
+    Node* leaf = nullptr;
+    Status s = descend(key, &path, &leaf);
+    if (!s.ok()) return s;
+    const bool forward = mode == Seek::AtOrAfter || mode == Seek::After;
+    std::ptrdiff_t i = 0;
+    switch (mode) {
+        case Seek::AtOrAfter:
+            i = static_cast<std::ptrdiff_t>(leaf->lowerBound(key));
+            break;
+        case Seek::After:
+            i = static_cast<std::ptrdiff_t>(leaf->upperBound(key));
+            break;
+        case Seek::Before:
+            i = static_cast<std::ptrdiff_t>(leaf->lowerBound(key)) - 1;
+            break;
+        case Seek::AtOrBefore:
+            i = static_cast<std::ptrdiff_t>(leaf->upperBound(key)) - 1;
+            break;
+    }
+    // Step over page boundaries (and any empty pages a damaged file holds).
+    while (leaf && (i < 0 || i >= static_cast<std::ptrdiff_t>(leaf->entries.size()))) {
+        s = stepLeaf(path, &leaf, forward);
+        if (!s.ok()) return s;
+        if (leaf) i = forward ? 0 : static_cast<std::ptrdiff_t>(leaf->entries.size()) - 1;
+    }
+    if (leaf) *entry = leaf->entries[static_cast<std::size_t>(i)];
+    return Status::success();
+}
+
+Status EntryTree::put(Entry entry) {
+    std::vector<PathStep> path;
+    Node* leaf = nullptr;
+    Status s = descendMutable(entry.key, &path, &leaf);
+    if (!s.ok()) return s;
+    const std::size_t i = leaf->lowerBound(entry.key);
+    if (i < leaf->entries.size() && leaf->entries[i].key == entry.key) {
+        leaf->entries[i].data = std::move(entry.data);
+    } else {
+        leaf->entries.insert(leaf->entries.begin() + static_cast<std::ptrdiff_t>(i),
+                             std::move(entry));
+    }
+    ++generation_;
+    splitIfNeeded(path, leaf);
+    return Status::success();
+}
+
+void EntryTree::splitIfNeeded(std::vector<PathStep>& path, Node* node) {
+    while (node->boundSize() > kSplitBytes) {
+        auto right = std::make_shared<Node>();
+        right->dirty = true;
+        right->level = node->level;
+        std::string separator;
+        const std::size_t total = node->boundSize();
+        if (node->isLeaf()) {
+            if (node->entries.size() < 2) return;
+            std::size_t mid = 0, size = kPageHeaderSize;
+            while (mid < node->entries.size() - 1 && size < total / 2) {
+                size += entryBoundSize(node->entries[mid++]);
+            }
+            mid = std::max<std::size_t>(mid, 1);
+            right->entries.assign(std::make_move_iterator(node->entries.begin() + mid),
+                                  std::make_move_iterator(node->entries.end()));
+            node->entries.resize(mid);
+            separator = right->entries.front().key;
+        } else {
+            const std::size_t count = node->children.size();
+            if (count < 3) return;
+            // Children [0, mid) stay; separator mid-1 moves up.
+            std::size_t mid = 1, size = kPageHeaderSize + 4;
+            while (mid < count - 1 && size < total / 2) {
+                size += 4 + entryBoundSize(node->entries[mid - 1]);
+                ++mid;
+            }
+            separator = std::move(node->entries[mid - 1].key);
+            right->entries.assign(std::make_move_iterator(node->entries.begin() + mid),
+                                  std::make_move_iterator(node->entries.end()));
+            right->childAddresses.assign(node->childAddresses.begin() + mid,
+                                         node->childAddresses.end());
+            right->children.assign(node->children.begin() + mid, node->children.end());
+            node->entries.resize(mid - 1);
+            node->childAddresses.resize(mid);
+            node->children.resize(mid);
+        }
+        if (path.empty()) {
+            auto newRoot = std::make_shared<Node>();
+            newRoot->dirty = true;
+            newRoot->level = node->level + 1;
+            newRoot->entries.push_back({std::move(separator), {}});
+            newRoot->childAddresses = {0, 0};
+            newRoot->children = {root_, right};
+            root_ = std::move(newRoot);
+            return;
+        }
+        const PathStep step = path.back();
+        path.pop_back();
+        Node* parent = step.node;
+        const auto at = static_cast<std::ptrdiff_t>(step.child);
+        parent->children.insert(parent->children.begin() + at + 1, right);
+        parent->childAddresses.insert(parent->childAddresses.begin() + at + 1, 0);
+        parent->entries.insert(parent->entries.begin() + at, Entry{std::move(separator), {}});
+        node = parent;
+    }
+}
+
+Status EntryTree::erase(std::string_view key, bool* erased) {
+    if (erased) *erased = false;
+    std::optional<Entry> existing;
+    Status s = find(key, &existing);
+    if (!s.ok() || !existing) return s;
+    std::vector<PathStep> path;
+    Node* leaf = nullptr;
+    s = descendMutable(key, &path, &leaf);
+    if (!s.ok()) return s;
+    const std::size_t i = leaf->lowerBound(key);
+    assert(i < leaf->entries.size() && leaf->entries[i].key == key);
+    leaf->entries.erase(leaf->entries.begin() + static_cast<std::ptrdiff_t>(i));
+    ++generation_;
+    if (erased) *erased = true;
+    return mergeIfNeeded(path, leaf);
+}
+
+Status EntryTree::mergeIfNeeded(std::vector<PathStep>& path, Node* node) {
+    while (!path.empty()) {
+        const bool empty = node->isLeaf() ? node->entries.empty() : node->children.empty();
+        if (!empty && node->boundSize() >= kSplitBytes / 4) break;
+        const PathStep step = path.back();
+        Node* parent = step.node;
+        if (parent->children.size() < 2) break;
+        const std::size_t left = step.child > 0 ? step.child - 1 : step.child;
+        const std::size_t right = left + 1;
+        NodePtr leftNode, rightNode;
+        Status s = child(*parent, left, &leftNode);
+        if (!s.ok()) return s;
+        s = child(*parent, right, &rightNode);
+        if (!s.ok()) return s;
+        const std::size_t separatorSize =
+            leftNode->isLeaf() ? 0 : entryBoundSize(parent->entries[left]);
+        if (!empty && leftNode->boundSize() + rightNode->boundSize() + separatorSize >
+                          kSplitBytes + kPageHeaderSize) {
+            break;
+        }
+        Node* target = makeMutable(parent->children[left]);
+        parent->childAddresses[left] = 0;
+        Node* absorbed = parent->children[right].get();
+        if (!absorbed->dirty && absorbed->address != 0) {
+            superseded_.push_back({absorbed->address, absorbed->spaceBytes});
+        }
+        if (!target->isLeaf()) target->entries.push_back({parent->entries[left].key, {}});
+        target->entries.insert(target->entries.end(), absorbed->entries.begin(),
+                               absorbed->entries.end());
+        target->childAddresses.insert(target->childAddresses.end(),
+                                      absorbed->childAddresses.begin(),
+                                      absorbed->childAddresses.end());
+        target->children.insert(target->children.end(), absorbed->children.begin(),
+                                absorbed->children.end());
+        parent->entries.erase(parent->entries.begin() + static_cast<std::ptrdiff_t>(left));
+        parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(right));
+        parent->childAddresses.erase(parent->childAddresses.begin() +
+                                     static_cast<std::ptrdiff_t>(right));
+        // The merged page may now be too large only if both were nearly so;
+        // splitting it again keeps every page within bounds.
+        path.pop_back();
+        std::vector<PathStep> upper = path;
+        upper.push_back({parent, left});
+        splitIfNeeded(upper, target);
+        node = parent;
+    }
+    // A root index page with a single child hands the root down.
+    while (!root_->isLeaf() && root_->children.size() == 1) {
+        NodePtr only;
+        Status s = child(*root_, 0, &only);
+        if (!s.ok()) return s;
+        if (!root_->dirty && root_->address != 0) {
+            superseded_.push_back({root_->address, root_->spaceBytes});
+        }
+        root_ = only;
+    }
+    return Status::success();
+}
+
+Status EntryTree::flushNode(Node& node, PageWriter& writer) {
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        Node* c = node.children[i].get();
+        if (c && c->dirty) {
+            Status s = flushNode(*c, writer);
+            if (!s.ok()) return s;
+        }
+        if (c) node.childAddresses[i] = c->address;
+    }
+    Page page;
+    page.level = static_cast<std::uint8_t>(node.level);
+    page.children = node.childAddresses;
+    page.entries = node.entries;
+    std::vector<std::uint8_t> bytes = encodePage(page);
+    Status s = writer.writePage(bytes, &node.address, &node.spaceBytes);
+    if (!s.ok()) return s;
+    node.dirty = false;
+    return Status::success();
+}
+
+Status EntryTree::flush(PageWriter& writer, std::uint32_t* rootAddress) {
+    *rootAddress = rootAddress_;
+    if (!changed()) return Status::success();
+    if (root_->isLeaf() && root_->entries.empty()) {
+        root_->dirty = false;
+        root_->address = 0;
+        *rootAddress = 0;
+        return Status::success();
+    }
+    if (root_->dirty) {
+        Status s = flushNode(*root_, writer);
+        if (!s.ok()) return s;
+    }
+    *rootAddress = root_->address;
+    return Status::success();
+}
+
+std::vector<Extent> EntryTree::committed() {
+    committed_ = root_;
+    rootAddress_ = root_ ? root_->address : 0;
+    ++generation_;
+    return std::exchange(superseded_, {});
+}
+
+void EntryTree::rollback() {
+    root_ = committed_;
+    superseded_.clear();
+    ++generation_;
+}
+
+Status EntryTree::walkNode(Node& node, const std::function<bool(const PageInfo&)>& visit,
+                           bool* stop) {
+    if (node.address != 0 &&
+        !visit({node.address, node.spaceBytes, node.level, &node.entries, node.children.size()})) {
+        *stop = true;
+        return Status::success();
+    }
+    for (std::size_t i = 0; i < node.children.size() && !*stop; ++i) {
+        NodePtr next;
+        Status s = child(node, i, &next);
+        if (!s.ok()) return s;
+        s = walkNode(*next, visit, stop);
+        if (!s.ok()) return s;
+    }
+    return Status::success();
+}
+
+Status EntryTree::walk(const std::function<bool(const PageInfo&)>& visit) {
+    Status s = loadRoot();
+    if (!s.ok()) return s;
+    bool stop = false;
+    return walkNode(*committed_, visit, &stop);
+}
+
+}  // namespace chronoly

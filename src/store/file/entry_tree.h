@@ -1,0 +1,140 @@
+#pragma once
+// The sorted collection of entries of a record file, as a copy-on-write
+// B+tree over pages.
+//
+// Leaf pages hold entries. An index page with n children holds n - 1
+// separator entries (keys only): every key in child i is below separator i,
+// and every key in child i + 1 is at or above it. Separators are the first
+// key of the right-hand page at the moment it was split off; later deletes
+// may leave a separator that no longer names an entry, which keeps it a
+// valid bound.
+//
+// Pages that were read from the file are never changed: a change copies the
+// path from the root down to the leaf, and the pages it replaced are
+// reported as superseded so that their space can be reused once the change
+// is committed. Nothing reaches the file until flush().
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/file/page_format.h"
+#include "store/file/status.h"
+
+namespace chronoly {
+
+// Where the tree reads its pages from.
+class PageReader {
+public:
+    virtual ~PageReader() = default;
+    // Reads and decodes the page at `address`; `*spaceBytes` is the space
+    // the page holds in the file (its stored length padded).
+    virtual Status readPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) = 0;
+};
+
+// Where flush() writes them: places `bytes` (an encoded page whose address
+// field is still 0) somewhere in the file and reports where.
+class PageWriter {
+public:
+    virtual ~PageWriter() = default;
+    virtual Status writePage(std::vector<std::uint8_t>& bytes, std::uint32_t* address,
+                             std::uint32_t* spaceBytes) = 0;
+};
+
+// A run of file space: a page's address and the bytes it occupies.
+struct Extent {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    friend bool operator==(const Extent&, const Extent&) = default;
+};
+
+enum class Seek {
+    AtOrAfter,  // the first entry whose key is >= the given key
+    After,      // the first entry whose key is > the given key
+    Before,     // the last entry whose key is < the given key
+    AtOrBefore  // the last entry whose key is <= the given key
+};
+
+class EntryTree {
+public:
+    // Pages are split when their entries pass this many bytes (counted by
+    // entryBoundSize, so the page always fits even unpacked).
+    static constexpr std::size_t kSplitBytes = 6144;
+    static constexpr int kMaxLevels = 32;
+
+    explicit EntryTree(PageReader& reader) : reader_(reader) {}
+
+    // Starts over from the committed tree whose root page is at
+    // `rootAddress` (0: empty), forgetting every cached page and change.
+    void reset(std::uint32_t rootAddress);
+
+    Status find(std::string_view key, std::optional<Entry>* entry);
+    Status seek(std::string_view key, Seek mode, std::optional<Entry>* entry);
+
+    // Adds an entry, or replaces the data of the entry with the same key.
+    Status put(Entry entry);
+    // Removes the entry with `key`; `*erased` tells whether there was one.
+    Status erase(std::string_view key, bool* erased = nullptr);
+
+    // True when there are changes since the last commit or rollback.
+    bool changed() const { return root_ != committed_; }
+    // Writes every changed page, children before parents, and reports the
+    // new root address (0 for an empty tree). After success the tree is
+    // clean; call committed() once the change is durable.
+    Status flush(PageWriter& writer, std::uint32_t* rootAddress);
+    // Pages the uncommitted change replaces so far.
+    const std::vector<Extent>& superseded() const { return superseded_; }
+    // The written tree becomes the committed one. Returns the pages the
+    // change replaced: their space is free once the change is durable.
+    std::vector<Extent> committed();
+    // Drops every change since the last commit.
+    void rollback();
+
+    // Changes whenever the content may have changed; cursors compare it.
+    std::uint64_t generation() const { return generation_; }
+
+    // Visits every page of the committed tree (reading those not cached),
+    // parents before children; stops at the first error or when `visit`
+    // returns false.
+    struct PageInfo {
+        std::uint32_t address;
+        std::uint32_t spaceBytes;
+        int level;
+        const std::vector<Entry>* entries;
+        std::size_t childCount;
+    };
+    Status walk(const std::function<bool(const PageInfo&)>& visit);
+
+private:
+    struct Node;
+    using NodePtr = std::shared_ptr<Node>;
+    struct PathStep {
+        Node* node;
+        std::size_t child;
+    };
+
+    Status loadRoot();
+    Status child(Node& parent, std::size_t index, NodePtr* out);
+    Status descend(std::string_view key, std::vector<PathStep>* path, Node** leaf);
+    Status descendMutable(std::string_view key, std::vector<PathStep>* path, Node** leaf);
+    Status stepLeaf(std::vector<PathStep>& path, Node** leaf, bool forward);
+    Node* makeMutable(NodePtr& slot);
+    void splitIfNeeded(std::vector<PathStep>& path, Node* node);
+    Status mergeIfNeeded(std::vector<PathStep>& path, Node* node);
+    Status flushNode(Node& node, PageWriter& writer);
+    Status walkNode(Node& node, const std::function<bool(const PageInfo&)>& visit, bool* stop);
+
+    PageReader& reader_;
+    std::uint32_t rootAddress_ = 0;
+    NodePtr root_;       // null until loaded; the current tree
+    NodePtr committed_;  // the root of the committed tree
+    std::vector<Extent> superseded_;
+    std::uint64_t generation_ = 0;
+};
+
+}  // namespace chronoly

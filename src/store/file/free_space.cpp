@@ -1,0 +1,129 @@
+#include "store/file/free_space.h"
+
+#include <iterator>
+
+namespace chronoly {
+
+namespace {
+
+std::string bigEndian32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+std::string littleEndian32(std::uint32_t v) {
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+            static_cast<char>(v >> 24)};
+}
+
+std::uint32_t readBig(const std::string& s, std::size_t at) {
+    auto b = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + i]));
+    };
+    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+std::uint32_t readLittle(const std::string& s, std::size_t at) {
+    auto b = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + i]));
+    };
+    return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
+}
+
+}  // namespace
+
+void FreeSpace::release(Extent extent) {
+    if (extent.length == 0) return;
+    std::uint32_t offset = extent.offset;
+    std::uint32_t length = extent.length;
+    auto next = extents_.lower_bound(offset);
+    if (next != extents_.begin()) {
+        auto prev = std::prev(next);
+        if (prev->first + prev->second == offset) {
+            offset = prev->first;
+            length += prev->second;
+            extents_.erase(prev);
+        }
+    }
+    if (next != extents_.end() && offset + length == next->first) {
+        length += next->second;
+        extents_.erase(next);
+    }
+    extents_[offset] = length;
+}
+
+std::optional<std::uint32_t> FreeSpace::allocate(std::uint32_t length) {
+    for (auto it = extents_.begin(); it != extents_.end(); ++it) {
+        if (it->second < length) continue;
+        const std::uint32_t offset = it->first;
+        const std::uint32_t rest = it->second - length;
+        extents_.erase(it);
+        if (rest > 0) extents_[offset + length] = rest;
+        return offset;
+    }
+    return std::nullopt;
+}
+
+std::uint32_t FreeSpace::trimEnd(std::uint32_t end) {
+    if (extents_.empty()) return end;
+    auto last = std::prev(extents_.end());
+    if (last->first + last->second != end) return end;
+    const std::uint32_t newEnd = last->first;
+    extents_.erase(last);
+    return newEnd;
+}
+
+std::uint64_t FreeSpace::totalBytes() const {
+    std::uint64_t total = 0;
+    for (const auto& [offset, length] : extents_) total += length;
+    return total;
+}
+
+std::vector<Extent> FreeSpace::extents() const {
+    std::vector<Extent> out;
+    out.reserve(extents_.size());
+    for (const auto& [offset, length] : extents_) out.push_back({offset, length});
+    return out;
+}
+
+bool FreeSpace::overlaps(Extent extent) const {
+    auto it = extents_.upper_bound(extent.offset);
+    if (it != extents_.end() && it->first < extent.offset + extent.length) return true;
+    if (it == extents_.begin()) return false;
+    --it;
+    return it->first + it->second > extent.offset;
+}
+
+std::uint32_t freeMapPageSpace(std::size_t extentCount) {
+    const std::size_t bytes =
+        kPageHeaderSize +
+        (extentCount + 1) * entryBoundSize(Entry{std::string(4, ' '), std::string(8, ' ')});
+    return static_cast<std::uint32_t>(paddedPageSize(bytes));
+}
+
+std::vector<Entry> freeMapEntries(const std::vector<Extent>& extents, std::uint32_t ownSpace,
+                                  std::uint32_t nextPage) {
+    std::vector<Entry> entries;
+    entries.reserve(extents.size() + 1);
+    for (const Extent& e : extents)
+        entries.push_back({bigEndian32(e.offset), littleEndian32(e.length)});
+    entries.push_back({kFreeMapTrailerKey, littleEndian32(ownSpace) + littleEndian32(nextPage)});
+    return entries;
+}
+
+bool readFreeMapPage(const Page& page, std::vector<Extent>* extents, std::uint32_t* ownSpace,
+                     std::uint32_t* nextPage) {
+    if (page.level != 0 || page.entries.empty()) return false;
+    const Entry& trailer = page.entries.back();
+    if (trailer.key != kFreeMapTrailerKey || trailer.data.size() != 8) return false;
+    *ownSpace = readLittle(trailer.data, 0);
+    *nextPage = readLittle(trailer.data, 4);
+    for (std::size_t i = 0; i + 1 < page.entries.size(); ++i) {
+        const Entry& e = page.entries[i];
+        if (e.key.size() != 4 || e.data.size() != 4) return false;
+        extents->push_back({readBig(e.key, 0), readLittle(e.data, 0)});
+    }
+    return true;
+}
+
+}  // namespace chronoly

@@ -1,0 +1,378 @@
+#include "store/file/record_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+
+namespace chronoly {
+
+namespace {
+
+constexpr std::uint32_t kMaxFileEnd = 0xFFFFFF00u;
+
+Status damaged(const std::string& why) { return Status::driver(driver_err::kDamagedFile, why); }
+
+std::size_t roundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
+
+}  // namespace
+
+// Places pages of a change: in free space of the committed state when some
+// fits, else at the end of the page area.
+class RecordFile::Writer final : public PageWriter {
+public:
+    Writer(RandomAccessFile& file, FreeSpace& available, std::uint32_t& end)
+        : file_(file), available_(available), end_(end) {}
+
+    Status place(std::uint32_t space, std::uint32_t* offset) {
+        if (auto at = available_.allocate(space)) {
+            *offset = *at;
+            return Status::success();
+        }
+        if (static_cast<std::uint64_t>(end_) + space > kMaxFileEnd) {
+            return Status::driver(driver_err::kFileTooLarge, "The record file would pass 4 GiB");
+        }
+        *offset = end_;
+        end_ += space;
+        return Status::success();
+    }
+
+    Status write(std::uint32_t offset, std::vector<std::uint8_t>& bytes) {
+        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(offset >> (8 * i));
+        bytes.resize(roundUp(bytes.size(), kWriteBlock), 0);
+        IoStatus io = file_.write(offset, bytes);
+        return io.ok() ? Status::success() : Status::fromErrno(io.error, "Writing a page");
+    }
+
+    Status writePage(std::vector<std::uint8_t>& bytes, std::uint32_t* address,
+                     std::uint32_t* spaceBytes) override {
+        const auto space = static_cast<std::uint32_t>(paddedPageSize(bytes.size()));
+        Status s = place(space, address);
+        if (!s.ok()) return s;
+        *spaceBytes = space;
+        return write(*address, bytes);
+    }
+
+private:
+    RandomAccessFile& file_;
+    FreeSpace& available_;
+    std::uint32_t& end_;
+};
+
+RecordFile::RecordFile(FileSystem& fs, std::string path, std::unique_ptr<RandomAccessFile> file)
+    : fs_(fs), path_(std::move(path)), file_(std::move(file)), tree_(*this) {
+    nextSlot_ = static_cast<std::uint64_t>(getpid()) % kReaderSlots;
+}
+
+RecordFile::~RecordFile() = default;
+
+Status RecordFile::open(FileSystem& fs, const std::string& path, bool create,
+                        std::chrono::milliseconds wait, std::unique_ptr<RecordFile>* out) {
+    std::unique_ptr<RandomAccessFile> file;
+    IoStatus io = fs.open(path, create ? OpenMode::CreateIfMissing : OpenMode::ExistingOnly, &file);
+    if (!io.ok()) return Status::fromErrno(io.error, "Opening " + path);
+    std::unique_ptr<RecordFile> rf(new RecordFile(fs, path, std::move(file)));
+    std::uint64_t size = 0;
+    io = rf->file_->size(&size);
+    if (!io.ok()) return Status::fromErrno(io.error, "Reading " + path);
+    if (size == 0 && create) {
+        // A new file gets its header under the writer's lock, so that two
+        // processes creating it at once agree on one header.
+        Status s = rf->beginChange(wait);
+        if (!s.ok()) return s;
+        rf->file_->size(&size);
+        if (size == 0) {
+            const HeaderBytes header = freshFileHeader();
+            io = rf->file_->write(0, header);
+            if (io.ok()) io = rf->file_->sync();
+            if (!io.ok()) {
+                rf->rollback();
+                return Status::fromErrno(io.error, "Creating " + path);
+            }
+            rf->stateKnown_ = false;
+        }
+        rf->rollback();
+    }
+    Status s = rf->beginRead(wait);
+    if (!s.ok()) return s;
+    rf->endRead();
+    *out = std::move(rf);
+    return Status::success();
+}
+
+Status RecordFile::waitForLock(std::uint64_t offset, std::uint64_t length,
+                               std::chrono::milliseconds wait) {
+    const auto deadline = fs_.now() + wait;
+    auto pause = std::chrono::microseconds(200);
+    while (!file_->tryLock(offset, length)) {
+        if (fs_.now() >= deadline) return Status::error(err::kFileLocked);
+        fs_.sleepFor(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
+    return Status::success();
+}
+
+Status RecordFile::takeReaderSlot(std::chrono::milliseconds wait) {
+    const auto deadline = fs_.now() + wait;
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        // A few neighbouring slots per round; when all are refused a writer
+        // most likely holds the whole range, so waiting beats trying all.
+        for (std::uint64_t i = 0; i < 16; ++i) {
+            const std::uint64_t s = (nextSlot_ + i) % kReaderSlots;
+            if (file_->tryLock(kLockBase + s, 1)) {
+                slot_ = s;
+                nextSlot_ = s;
+                return Status::success();
+            }
+        }
+        if (fs_.now() >= deadline) return Status::error(err::kFileLocked);
+        fs_.sleepFor(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
+}
+
+Status RecordFile::refresh() {
+    HeaderBytes header{};
+    std::size_t got = 0;
+    IoStatus io = file_->read(0, header, &got);
+    if (!io.ok()) return Status::fromErrno(io.error, "Reading the header of " + path_);
+    FileState state;
+    if (got == 0) {
+        header = freshFileHeader();  // an empty file is a new file
+    } else {
+        std::string why;
+        auto parsed = readFileHeader(std::span(header.data(), got), &why);
+        if (!parsed) return Status::error(err::kInvalidDataFile);
+        state = *parsed;
+    }
+    header_ = header;
+    if (!stateKnown_ || state != state_) {
+        state_ = state;
+        stateKnown_ = true;
+        tree_.reset(state.rootAddress);
+        freeSpaceLoaded_ = false;
+    }
+    return Status::success();
+}
+
+Status RecordFile::beginRead(std::chrono::milliseconds wait) {
+    if (readDepth_ > 0 || changeDepth_ > 0) {
+        ++readDepth_;
+        return Status::success();
+    }
+    Status s = takeReaderSlot(wait);
+    if (!s.ok()) return s;
+    s = refresh();
+    if (!s.ok()) {
+        file_->unlock(kLockBase + *slot_, 1);
+        slot_.reset();
+        return s;
+    }
+    ++readDepth_;
+    return Status::success();
+}
+
+void RecordFile::endRead() {
+    assert(readDepth_ > 0);
+    if (--readDepth_ == 0 && changeDepth_ == 0 && slot_) {
+        file_->unlock(kLockBase + *slot_, 1);
+        slot_.reset();
+    }
+}
+
+Status RecordFile::beginChange(std::chrono::milliseconds wait) {
+    if (changeDepth_ > 0) {
+        ++changeDepth_;
+        return Status::success();
+    }
+    // Taking the exclusive range while holding our own slot would merge the
+    // two, and dropping the slot later would punch a hole in the range.
+    assert(!slot_);
+    Status s = waitForLock(kLockBase, kReaderSlots, wait);
+    if (!s.ok()) return s;
+    s = refresh();
+    if (!s.ok()) {
+        file_->unlock(kLockBase, kReaderSlots);
+        return s;
+    }
+    changeDepth_ = 1;
+    return Status::success();
+}
+
+void RecordFile::abandonChange() {
+    tree_.rollback();
+    // What the failed commit placed in free space is free again; the next
+    // change reads the map afresh.
+    freeSpaceLoaded_ = false;
+    changeDepth_ = 0;
+    file_->unlock(kLockBase, kReaderSlots);
+}
+
+Status RecordFile::commit() {
+    if (changeDepth_ == 0) {
+        return Status::driver(driver_err::kNoTransaction, "No change to commit");
+    }
+    if (--changeDepth_ > 0) return Status::success();
+    ++changeDepth_;
+    Status s = writeCommit();
+    if (!s.ok()) {
+        abandonChange();
+        return s;
+    }
+    changeDepth_ = 0;
+    file_->unlock(kLockBase, kReaderSlots);
+    return Status::success();
+}
+
+void RecordFile::rollback() {
+    if (changeDepth_ == 0) return;
+    abandonChange();
+}
+
+Status RecordFile::loadFreeSpace() {
+    if (freeSpaceLoaded_) return Status::success();
+    free_ = FreeSpace();
+    freeMapPages_.clear();
+    std::uint32_t address = state_.freeMapAddress;
+    const std::uint32_t maxPages = (state_.endOffset - 512) / 256 + 1;
+    for (std::uint32_t n = 0; address != 0; ++n) {
+        if (n >= maxPages) return damaged("The free-space map loops");
+        Page page;
+        std::uint32_t space = 0;
+        Status s = readPage(address, &page, &space);
+        if (!s.ok()) return s;
+        std::vector<Extent> extents;
+        std::uint32_t ownSpace = 0, next = 0;
+        if (!readFreeMapPage(page, &extents, &ownSpace, &next) || ownSpace < space ||
+            ownSpace % 256 != 0 ||
+            address + static_cast<std::uint64_t>(ownSpace) > state_.endOffset) {
+            return damaged("Damaged free-space map page at offset " + std::to_string(address));
+        }
+        for (const Extent& e : extents) {
+            if (e.offset < 512 || (e.offset - 512) % 256 != 0 || e.length == 0 ||
+                e.length % 256 != 0 ||
+                static_cast<std::uint64_t>(e.offset) + e.length > state_.endOffset ||
+                free_.overlaps(e)) {
+                return damaged("Free-space map lists space out of place at offset " +
+                               std::to_string(e.offset));
+            }
+            free_.release(e);
+        }
+        freeMapPages_.push_back({address, ownSpace});
+        address = next;
+    }
+    freeSpaceLoaded_ = true;
+    return Status::success();
+}
+
+Status RecordFile::writeCommit() {
+    if (!tree_.changed()) return Status::success();
+    Status s = loadFreeSpace();
+    if (!s.ok()) return s;
+
+    // Pages go only where the committed state has nothing: if this change
+    // is cut short, the state before it is still whole.
+    FreeSpace available = free_;
+    std::uint32_t end = state_.endOffset;
+    Writer writer(*file_, available, end);
+    std::uint32_t root = 0;
+    s = tree_.flush(writer, &root);
+    if (!s.ok()) return s;
+
+    // Space freed by this change is usable from the next change on.
+    std::vector<Extent> pending = tree_.superseded();
+    pending.insert(pending.end(), freeMapPages_.begin(), freeMapPages_.end());
+    std::size_t estimate = available.extentCount() + pending.size();
+
+    // Set aside room for the new free-space map before listing the space,
+    // since setting it aside changes what is free.
+    const std::size_t pageCount =
+        estimate == 0 ? 0 : (estimate + kFreeMapEntriesPerPage - 1) / kFreeMapEntriesPerPage;
+    const std::size_t perPage = pageCount == 0 ? 0 : (estimate + pageCount - 1) / pageCount;
+    std::vector<Extent> mapPages;
+    for (std::size_t i = 0; i < pageCount; ++i) {
+        const std::uint32_t space = freeMapPageSpace(perPage);
+        std::uint32_t offset = 0;
+        s = writer.place(space, &offset);
+        if (!s.ok()) return s;
+        mapPages.push_back({offset, space});
+    }
+    FreeSpace next = available;
+    for (const Extent& e : pending) next.release(e);
+    end = next.trimEnd(end);
+
+    std::vector<Extent> extents = next.extents();
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < mapPages.size(); ++i) {
+        const std::size_t count = std::min(perPage, extents.size() - taken);
+        std::vector<Extent> chunk(extents.begin() + static_cast<std::ptrdiff_t>(taken),
+                                  extents.begin() + static_cast<std::ptrdiff_t>(taken + count));
+        taken += count;
+        const std::uint32_t nextPage = i + 1 < mapPages.size() ? mapPages[i + 1].offset : 0;
+        Page page;
+        page.entries = freeMapEntries(chunk, mapPages[i].length, nextPage);
+        std::vector<std::uint8_t> bytes = encodePage(page);
+        assert(paddedPageSize(bytes.size()) <= mapPages[i].length);
+        s = writer.write(mapPages[i].offset, bytes);
+        if (!s.ok()) return s;
+    }
+    assert(taken == extents.size());
+
+    IoStatus io = file_->sync();
+    if (!io.ok()) return Status::fromErrno(io.error, "Syncing " + path_);
+
+    FileState state = state_;
+    state.counter = state_.counter + 1;
+    state.endOffset = end;
+    state.rootAddress = root;
+    state.freeMapAddress = mapPages.empty() ? 0 : mapPages.front().offset;
+    const HeaderBytes header = headerWithState(header_, state);
+    io = file_->write(0, header);
+    if (io.ok()) io = file_->sync();
+    if (!io.ok()) return Status::fromErrno(io.error, "Writing the header of " + path_);
+
+    // The change is durable. Space past the new end is no longer part of
+    // any state, so the file may shrink.
+    std::uint64_t size = 0;
+    if (file_->size(&size).ok() && size > end) file_->truncate(end);
+
+    header_ = header;
+    state_ = state;
+    tree_.committed();
+    free_ = std::move(next);
+    freeMapPages_ = std::move(mapPages);
+    freeSpaceLoaded_ = true;
+    return Status::success();
+}
+
+Status RecordFile::readPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) {
+    if (address < 512 || (address - 512) % 256 != 0 || address >= state_.endOffset) {
+        return damaged("Page address " + std::to_string(address) + " out of place");
+    }
+    const std::size_t want = std::min<std::size_t>(kMaxPageBytes, state_.endOffset - address);
+    std::vector<std::uint8_t> bytes(want);
+    std::size_t got = 0;
+    IoStatus io = file_->read(address, bytes, &got);
+    if (!io.ok()) return Status::fromErrno(io.error, "Reading " + path_);
+    bytes.resize(got);
+    std::string why;
+    auto decoded = decodePage(bytes, address, &why);
+    if (!decoded) return damaged("Damaged page at offset " + std::to_string(address) + ": " + why);
+    auto header = decodePageHeader(bytes);
+    *spaceBytes = static_cast<std::uint32_t>(paddedPageSize(header->storedLength));
+    if (address + static_cast<std::uint64_t>(*spaceBytes) > state_.endOffset) {
+        return damaged("Page at offset " + std::to_string(address) + " runs past the end");
+    }
+    *page = std::move(*decoded);
+    return Status::success();
+}
+
+Status RecordFile::lockNamed(std::uint32_t n, std::chrono::milliseconds wait) {
+    return waitForLock(kLockBase + kReaderSlots + n, 1, wait);
+}
+
+void RecordFile::unlockNamed(std::uint32_t n) { file_->unlock(kLockBase + kReaderSlots + n, 1); }
+
+}  // namespace chronoly

@@ -1,0 +1,108 @@
+#pragma once
+// One record file as this process sees it: its header, its entry tree, its
+// free space, and the locks through which it shares the file with other
+// processes. All tables of one file share one RecordFile.
+//
+// Locks are byte ranges at and above 2^31 (beyond any data):
+//   2^31 + s (s = 0..1023)   a reader's slot, held while one read runs
+//   2^31 .. 2^31 + 1023      the writer's exclusive range, held from the
+//                            start of a change to its commit or roll back;
+//                            it can only be had while no slot is held
+//   2^31 + 1024 + n          named lock n
+// A reader reads the header under its slot and drops its cached pages when
+// the change counter moved, so it never sees a half-written change: the
+// writer only rewrites the header while it holds the exclusive range.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/file/entry_tree.h"
+#include "store/file/file_header.h"
+#include "store/file/file_io.h"
+#include "store/file/free_space.h"
+#include "store/file/status.h"
+
+namespace chronoly {
+
+inline constexpr std::uint64_t kLockBase = 1ull << 31;
+inline constexpr std::uint64_t kReaderSlots = 1024;
+
+class RecordFile : private PageReader {
+public:
+    // Opens the file; with `create`, a missing or empty file gets a fresh
+    // header. Waits up to `wait` for a writer to finish before reading the
+    // header (error 32 after that).
+    static Status open(FileSystem& fs, const std::string& path, bool create,
+                       std::chrono::milliseconds wait, std::unique_ptr<RecordFile>* out);
+    ~RecordFile() override;
+
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // Reads: the tree reflects the latest committed state between
+    // beginRead() and endRead(). Inside a change, reads see the change.
+    Status beginRead(std::chrono::milliseconds wait);
+    void endRead();
+
+    // A change: the exclusive range is held from beginChange() to commit()
+    // or rollback(). beginChange() nests: only the outermost commit writes.
+    Status beginChange(std::chrono::milliseconds wait);
+    Status commit();
+    void rollback();
+    bool inChange() const { return changeDepth_ > 0; }
+
+    EntryTree& tree() { return tree_; }
+    const FileState& state() const { return state_; }
+
+    // A per-file switch the driver reports and sets through its options.
+    bool fullBuild = false;
+
+    // Named locks (2^31 + 1024 + n), waiting up to `wait`.
+    Status lockNamed(std::uint32_t n, std::chrono::milliseconds wait);
+    void unlockNamed(std::uint32_t n);
+
+    // For checks: the free extents of the committed state and the pages of
+    // its free-space map.
+    Status loadFreeSpace();
+    const FreeSpace& freeSpace() const { return free_; }
+    const std::vector<Extent>& freeMapPages() const { return freeMapPages_; }
+    Status readStoredPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) {
+        return readPage(address, page, spaceBytes);
+    }
+
+private:
+    RecordFile(FileSystem& fs, std::string path, std::unique_ptr<RandomAccessFile> file);
+
+    Status readPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) override;
+    Status refresh();
+    Status waitForLock(std::uint64_t offset, std::uint64_t length, std::chrono::milliseconds wait);
+    Status takeReaderSlot(std::chrono::milliseconds wait);
+    Status writeCommit();
+    void abandonChange();
+
+    class Writer;
+
+    FileSystem& fs_;
+    std::string path_;
+    std::unique_ptr<RandomAccessFile> file_;
+    HeaderBytes header_{};
+    FileState state_;
+    bool stateKnown_ = false;
+    EntryTree tree_;
+    FreeSpace free_;
+    std::vector<Extent> freeMapPages_;
+    bool freeSpaceLoaded_ = false;
+    int readDepth_ = 0;
+    int changeDepth_ = 0;
+    std::optional<std::uint64_t> slot_;
+    std::uint64_t nextSlot_ = 0;
+};
+
+}  // namespace chronoly

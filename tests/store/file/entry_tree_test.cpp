@@ -1,0 +1,197 @@
+#include "store/file/entry_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+namespace chronoly {
+namespace {
+
+// Pages kept in memory, written at increasing addresses and never reused,
+// so every address ever read is one the tree was given.
+class MemoryPages final : public PageReader, public PageWriter {
+public:
+    Status readPage(std::uint32_t address, Page* page, std::uint32_t* space) override {
+        auto it = pages_.find(address);
+        if (it == pages_.end()) return Status::driver(1, "no page");
+        std::string error;
+        auto decoded = decodePage(it->second, address, &error);
+        if (!decoded) return Status::driver(1, error);
+        *page = *decoded;
+        *space = static_cast<std::uint32_t>(paddedPageSize(it->second.size()));
+        ++reads;
+        return Status::success();
+    }
+    Status writePage(std::vector<std::uint8_t>& bytes, std::uint32_t* address,
+                     std::uint32_t* space) override {
+        *address = next_;
+        *space = static_cast<std::uint32_t>(paddedPageSize(bytes.size()));
+        next_ += *space;
+        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(*address >> (8 * i));
+        pages_[*address] = bytes;
+        return Status::success();
+    }
+    int reads = 0;
+
+private:
+    std::map<std::uint32_t, std::vector<std::uint8_t>> pages_;
+    std::uint32_t next_ = 512;
+};
+
+std::string keyOf(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "k%08d", n);
+    return buf;
+}
+
+// The tree's content, read through seek from the first key onwards.
+std::map<std::string, std::string> contents(EntryTree& tree) {
+    std::map<std::string, std::string> out;
+    std::optional<Entry> e;
+    EXPECT_TRUE(tree.seek("", Seek::AtOrAfter, &e).ok());
+    while (e) {
+        out[e->key] = e->data;
+        const std::string key = e->key;
+        EXPECT_TRUE(tree.seek(key, Seek::After, &e).ok());
+    }
+    return out;
+}
+
+std::set<std::uint32_t> reachablePages(EntryTree& tree) {
+    std::set<std::uint32_t> pages;
+    EXPECT_TRUE(tree.walk([&](const EntryTree::PageInfo& p) {
+                        EXPECT_LE(p.spaceBytes, kMaxPageBytes);
+                        pages.insert(p.address);
+                        return true;
+                    }).ok());
+    return pages;
+}
+
+TEST(EntryTree, RandomChangesMatchAModelAcrossCommitsAndRollbacks) {
+    MemoryPages pages;
+    EntryTree tree(pages);
+    tree.reset(0);
+    std::map<std::string, std::string> model, committedModel;
+    std::mt19937 rng(7);
+    std::set<std::uint32_t> live;  // pages of the committed tree
+    for (int round = 0; round < 60; ++round) {
+        const int changes = 1 + static_cast<int>(rng() % 400);
+        for (int i = 0; i < changes; ++i) {
+            const std::string key = keyOf(static_cast<int>(rng() % 3000));
+            if (rng() % 3 == 0) {
+                bool erased = false;
+                ASSERT_TRUE(tree.erase(key, &erased).ok());
+                EXPECT_EQ(erased, model.erase(key) == 1);
+            } else {
+                const std::string data(rng() % 300, static_cast<char>('a' + rng() % 26));
+                ASSERT_TRUE(tree.put({key, data}).ok());
+                model[key] = data;
+            }
+        }
+        if (round % 5 == 4) {
+            tree.rollback();
+            model = committedModel;
+        } else {
+            std::uint32_t root = 0;
+            ASSERT_TRUE(tree.flush(pages, &root).ok());
+            const std::vector<Extent> freed = tree.committed();
+            // Every page the change replaced was live before, and the new
+            // tree is exactly what stayed live plus what was written.
+            for (const Extent& e : freed) EXPECT_EQ(live.erase(e.offset), 1u) << e.offset;
+            const std::set<std::uint32_t> now = reachablePages(tree);
+            for (std::uint32_t p : live) EXPECT_TRUE(now.count(p)) << p;
+            live = now;
+            committedModel = model;
+            // A fresh tree over the same pages reads the same content.
+            EntryTree reopened(pages);
+            reopened.reset(root);
+            ASSERT_EQ(contents(reopened), model);
+        }
+        ASSERT_EQ(contents(tree), model) << "round " << round;
+    }
+}
+
+TEST(EntryTree, SeekModesAcrossPageBoundaries) {
+    MemoryPages pages;
+    EntryTree tree(pages);
+    tree.reset(0);
+    for (int i = 0; i < 2000; i += 2) ASSERT_TRUE(tree.put({keyOf(i), std::string(100, 'x')}).ok());
+    std::uint32_t root = 0;
+    ASSERT_TRUE(tree.flush(pages, &root).ok());
+    tree.committed();
+    EntryTree t(pages);
+    t.reset(root);
+    struct Case {
+        int probe;
+        Seek mode;
+        int expected;  // -1: none
+    };
+    const Case cases[] = {
+        {10, Seek::AtOrAfter, 10},   {11, Seek::AtOrAfter, 12},   {10, Seek::After, 12},
+        {10, Seek::Before, 8},       {11, Seek::Before, 10},      {10, Seek::AtOrBefore, 10},
+        {11, Seek::AtOrBefore, 10},  {0, Seek::Before, -1},       {1998, Seek::After, -1},
+        {1999, Seek::AtOrAfter, -1}, {5000, Seek::AtOrBefore, 1998},
+    };
+    for (const Case& c : cases) {
+        std::optional<Entry> e;
+        ASSERT_TRUE(t.seek(keyOf(c.probe), c.mode, &e).ok());
+        if (c.expected < 0) {
+            EXPECT_FALSE(e) << c.probe;
+        } else {
+            ASSERT_TRUE(e) << c.probe;
+            EXPECT_EQ(e->key, keyOf(c.expected));
+        }
+    }
+    // Walking every entry backwards crosses every page boundary.
+    int count = 0;
+    std::optional<Entry> e;
+    ASSERT_TRUE(t.seek("z", Seek::Before, &e).ok());
+    while (e) {
+        ++count;
+        const std::string key = e->key;
+        ASSERT_TRUE(t.seek(key, Seek::Before, &e).ok());
+    }
+    EXPECT_EQ(count, 1000);
+}
+
+TEST(EntryTree, EmptiedTreeHasNoRootAndFreesEveryPage) {
+    MemoryPages pages;
+    EntryTree tree(pages);
+    tree.reset(0);
+    for (int i = 0; i < 500; ++i) ASSERT_TRUE(tree.put({keyOf(i), std::string(200, 'y')}).ok());
+    std::uint32_t root = 0;
+    ASSERT_TRUE(tree.flush(pages, &root).ok());
+    tree.committed();
+    const std::size_t written = reachablePages(tree).size();
+    EXPECT_GT(written, 3u);
+    for (int i = 0; i < 500; ++i) ASSERT_TRUE(tree.erase(keyOf(i)).ok());
+    ASSERT_TRUE(tree.flush(pages, &root).ok());
+    EXPECT_EQ(root, 0u);
+    EXPECT_EQ(tree.committed().size(), written);
+}
+
+TEST(EntryTree, UnchangedTreeWritesNothingAndReadsLazily) {
+    MemoryPages pages;
+    EntryTree tree(pages);
+    tree.reset(0);
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(tree.put({keyOf(i), std::string(50, 'z')}).ok());
+    std::uint32_t root = 0;
+    ASSERT_TRUE(tree.flush(pages, &root).ok());
+    tree.committed();
+    EntryTree reopened(pages);
+    reopened.reset(root);
+    std::optional<Entry> e;
+    ASSERT_TRUE(reopened.find(keyOf(1234), &e).ok());
+    ASSERT_TRUE(e);
+    EXPECT_LE(pages.reads, 4);  // one page per level
+    EXPECT_FALSE(reopened.changed());
+    bool erased = true;
+    ASSERT_TRUE(reopened.erase("missing", &erased).ok());
+    EXPECT_FALSE(erased);
+    EXPECT_FALSE(reopened.changed());
+}
+
+}  // namespace
+}  // namespace chronoly
