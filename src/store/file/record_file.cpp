@@ -16,6 +16,24 @@ Status damaged(const std::string& why) { return Status::driver(driver_err::kDama
 
 std::size_t roundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
 
+// True for what a crash while writing a new file's header can leave (in a
+// file no longer than the header): each 64-byte block either still zero or
+// already as the fresh header has it. Nothing was ever committed to such a
+// file, so it is as good as empty; refusing it would lock the user out of
+// a file that never held data.
+bool isInterruptedCreation(std::span<const std::uint8_t> bytes) {
+    const HeaderBytes fresh = freshFileHeader();
+    for (std::size_t at = 0; at < bytes.size(); at += kWriteBlock) {
+        const std::size_t n = std::min(kWriteBlock, bytes.size() - at);
+        const auto block = bytes.subspan(at, n);
+        const bool zero = std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0; });
+        if (!zero && !std::equal(block.begin(), block.end(), fresh.begin() + static_cast<std::ptrdiff_t>(at))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // Places pages of a change: in free space of the committed state when some
@@ -139,13 +157,18 @@ Status RecordFile::refresh() {
     IoStatus io = file_->read(0, header, &got);
     if (!io.ok()) return Status::fromErrno(io.error, "Reading the header of " + path_);
     FileState state;
-    if (got == 0) {
-        header = freshFileHeader();  // an empty file is a new file
-    } else {
-        std::string why;
-        auto parsed = readFileHeader(std::span(header.data(), got), &why);
-        if (!parsed) return Status::error(err::kInvalidDataFile);
+    std::string why;
+    auto parsed = readFileHeader(std::span(header.data(), got), &why);
+    if (parsed) {
         state = *parsed;
+    } else {
+        std::uint64_t size = 0;
+        io = file_->size(&size);
+        if (!io.ok()) return Status::fromErrno(io.error, "Reading " + path_);
+        if (size > kFileHeaderSize || !isInterruptedCreation(std::span(header.data(), got))) {
+            return Status::error(err::kInvalidDataFile);
+        }
+        header = freshFileHeader();  // an empty file is a new file
     }
     header_ = header;
     if (!stateKnown_ || state != state_) {
