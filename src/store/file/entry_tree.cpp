@@ -376,11 +376,13 @@ Status EntryTree::flushNode(Node& node, PageWriter& writer) {
         }
         if (c) node.childAddresses[i] = c->address;
     }
+    // Lend the entries to the page for encoding instead of copying them.
     Page page;
     page.level = static_cast<std::uint8_t>(node.level);
     page.children = node.childAddresses;
-    page.entries = node.entries;
+    std::swap(page.entries, node.entries);
     std::vector<std::uint8_t> bytes = encodePage(page);
+    std::swap(page.entries, node.entries);
     Status s = writer.writePage(bytes, &node.address, &node.spaceBytes);
     if (!s.ok()) return s;
     node.dirty = false;

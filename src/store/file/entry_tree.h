@@ -64,7 +64,7 @@ class EntryTree {
 public:
     // Pages are split when their entries pass this many bytes (counted by
     // entryBoundSize, so the page always fits even unpacked).
-    static constexpr std::size_t kSplitBytes = 6144;
+    static constexpr std::size_t kSplitBytes = 4096;
     static constexpr int kMaxLevels = 32;
 
     explicit EntryTree(PageReader& reader) : reader_(reader) {}

@@ -142,30 +142,54 @@ std::optional<std::vector<std::uint8_t>> unpackRuns(std::span<const std::uint8_t
     }
 }
 
+namespace {
+
+// The bytes of an entry (key followed by data) without joining them.
+struct EntryBytes {
+    std::string_view key, data;
+    std::size_t size() const { return key.size() + data.size(); }
+    char at(std::size_t i) const { return i < key.size() ? key[i] : data[i - key.size()]; }
+};
+
+std::size_t sharedPrefix(const EntryBytes& a, const EntryBytes& b, std::size_t limit) {
+    std::size_t n = 0;
+    while (n < limit && a.at(n) == b.at(n)) ++n;
+    return n;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> packEntries(std::span<const Entry> entries) {
     std::vector<std::uint8_t> out;
-    std::string previous;
-    std::size_t previousKeyLength = 0;
+    std::size_t bound = 0;
+    for (const Entry& e : entries) bound += entryBoundSize(e);
+    out.reserve(bound);
+    EntryBytes previous{};
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& entry = entries[i];
-        std::string bytes = entry.key + entry.data;
+        const EntryBytes bytes{entry.key, entry.data};
         assert(bytes.size() <= kMaxU16);
         assert(i == 0 || compareKeys(entries[i - 1].key, entry.key) < 0);
         const std::size_t limit =
             std::min({std::size_t{kSharedMask}, bytes.size(), previous.size()});
-        std::size_t shared = 0;
-        while (shared < limit && bytes[shared] == previous[shared]) ++shared;
+        const std::size_t shared = sharedPrefix(bytes, previous, limit);
 
         auto flag = static_cast<std::uint8_t>(shared);
         if (bytes.size() != previous.size()) flag |= kFlagTotalLength;
-        if (entry.key.size() != previousKeyLength) flag |= kFlagKeyLength;
+        if (entry.key.size() != previous.key.size()) flag |= kFlagKeyLength;
         out.push_back(flag);
         if ((flag & kFlagTotalLength) != 0) appendU16(out, bytes.size());
         if ((flag & kFlagKeyLength) != 0) appendU16(out, entry.key.size());
-        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(shared), bytes.end());
-
-        previous = std::move(bytes);
-        previousKeyLength = entry.key.size();
+        if (shared < entry.key.size()) {
+            out.insert(out.end(), entry.key.begin() + static_cast<std::ptrdiff_t>(shared),
+                       entry.key.end());
+            out.insert(out.end(), entry.data.begin(), entry.data.end());
+        } else {
+            out.insert(out.end(),
+                       entry.data.begin() + static_cast<std::ptrdiff_t>(shared - entry.key.size()),
+                       entry.data.end());
+        }
+        previous = bytes;
     }
     return out;
 }
@@ -176,14 +200,14 @@ std::optional<std::vector<Entry>> unpackEntries(std::span<const std::uint8_t> bo
     // Every entry takes at least its flag byte, so a hostile count cannot
     // make this reserve more than the body could hold.
     entries.reserve(std::min(count, body.size()));
-    std::string previous;
-    std::size_t previousKeyLength = 0;
     std::size_t pos = 0;
     for (std::size_t n = 0; n < count; ++n) {
         if (pos >= body.size()) return std::nullopt;
         const std::uint8_t flag = body[pos++];
-        std::size_t total = previous.size();
-        std::size_t keyLength = previousKeyLength;
+        const std::size_t previousSize =
+            entries.empty() ? 0 : entries.back().key.size() + entries.back().data.size();
+        std::size_t total = previousSize;
+        std::size_t keyLength = entries.empty() ? 0 : entries.back().key.size();
         if ((flag & kFlagTotalLength) != 0) {
             const auto value = readU16At(body, pos);
             if (!value) return std::nullopt;
@@ -195,23 +219,31 @@ std::optional<std::vector<Entry>> unpackEntries(std::span<const std::uint8_t> bo
             keyLength = *value;
         }
         const std::size_t shared = flag & kSharedMask;
-        if (shared > previous.size() || shared > total || keyLength > total) return std::nullopt;
+        if (shared > previousSize || shared > total || keyLength > total) return std::nullopt;
         const std::size_t own = total - shared;
         if (own > body.size() - pos) return std::nullopt;
 
-        std::string bytes;
-        bytes.reserve(total);
-        bytes.assign(previous, 0, shared);
-        bytes.append(reinterpret_cast<const char*>(body.data() + pos), own);
+        // The entry's bytes are the previous entry's first `shared` bytes
+        // followed by its own; split them into key and data directly.
+        const char* own_bytes = reinterpret_cast<const char*>(body.data() + pos);
+        const EntryBytes before = entries.empty() ? EntryBytes{}
+                                                  : EntryBytes{entries.back().key, entries.back().data};
+        Entry entry;
+        entry.key.resize(keyLength);
+        entry.data.resize(total - keyLength);
+        for (std::size_t i = 0; i < total; ++i) {
+            const char c = i < shared ? before.at(i) : own_bytes[i - shared];
+            if (i < keyLength) {
+                entry.key[i] = c;
+            } else {
+                entry.data[i - keyLength] = c;
+            }
+        }
         pos += own;
-
-        Entry entry{bytes.substr(0, keyLength), bytes.substr(keyLength)};
         if (!entries.empty() && compareKeys(entries.back().key, entry.key) >= 0) {
             return std::nullopt;
         }
         entries.push_back(std::move(entry));
-        previous = std::move(bytes);
-        previousKeyLength = keyLength;
     }
     if (pos != body.size()) return std::nullopt;
     return entries;
