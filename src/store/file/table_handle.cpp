@@ -234,7 +234,6 @@ Status TableHandle::open() {
     key_ = -1;
     cursor_ = Cursor::Start;
     current_.reset();
-    baseline_.reset();
     return Status::success();
 }
 
@@ -279,7 +278,6 @@ Status TableHandle::close() {
     if (!file_) return Status::error(err::kFileNotOpen);
     file_.reset();
     current_.reset();
-    baseline_.reset();
     return Status::success();
 }
 
@@ -438,7 +436,7 @@ Status TableHandle::step(Record& record, bool forward) {
     cursor_ = Cursor::On;
     cursorKey_ = e->key;
     current_ = number;
-    baseline_ = loaded;
+    loaded.setOrigin(Record::Origin{number, loaded.digest()});
     record = std::move(loaded);
     return Status::success();
 }
@@ -518,7 +516,6 @@ Status TableHandle::add(Record& record) {
             if (clash) {
                 // The buffer no longer holds the record last read.
                 current_.reset();
-                baseline_.reset();
                 return Status::error(err::kDuplicateKey);
             }
         }
@@ -536,7 +533,7 @@ Status TableHandle::add(Record& record) {
     s = change.commit();
     if (!s.ok()) return s;
     current_ = number;
-    baseline_ = asStored(record);
+    record.setOrigin(Record::Origin{number, asStored(record).digest()});
     if (key_ >= 0 && keys[static_cast<std::size_t>(key_)]) {
         cursor_ = Cursor::On;
         cursorKey_ = keys[static_cast<std::size_t>(key_)]->key;
@@ -547,17 +544,17 @@ Status TableHandle::add(Record& record) {
     return Status::success();
 }
 
-Status TableHandle::put(const Record& record) {
+Status TableHandle::put(Record& record) {
     if (!file_) return Status::error(err::kFileNotOpen);
-    if (!current_) return Status::error(err::kRecordNotAvailable);
+    if (!record.origin()) return Status::error(err::kRecordNotAvailable);
     ChangeScope change(*file_, wait());
     if (!change.status().ok()) return change.status();
     EntryTree& tree = file_->tree();
-    const std::uint32_t number = *current_;
+    const std::uint32_t number = record.origin()->recordNumber;
     Record stored(layout_);
     Status s = loadRecord(number, stored);
     if (!s.ok()) return s;
-    if (baseline_ && !(stored == *baseline_)) return Status::error(err::kRecordChanged);
+    if (stored.digest() != record.origin()->digest) return Status::error(err::kRecordChanged);
 
     std::vector<std::optional<Entry>> oldKeys(layout_.keys.size()), newKeys(layout_.keys.size());
     for (std::size_t k = 0; k < layout_.keys.size(); ++k) {
@@ -582,7 +579,8 @@ Status TableHandle::put(const Record& record) {
     if (!s.ok()) return s;
     s = change.commit();
     if (!s.ok()) return s;
-    baseline_ = asStored(record);
+    current_ = number;
+    record.setOrigin(Record::Origin{number, asStored(record).digest()});
     if (cursor_ == Cursor::On && key_ >= 0 && newKeys[static_cast<std::size_t>(key_)]) {
         cursorKey_ = newKeys[static_cast<std::size_t>(key_)]->key;
     }
@@ -616,7 +614,6 @@ Status TableHandle::erase() {
     s = change.commit();
     if (!s.ok()) return s;
     current_.reset();
-    baseline_.reset();
     return Status::success();
 }
 
@@ -656,7 +653,7 @@ Status TableHandle::reget(const std::string& position, Record& record, int key) 
         cursorKey_ = cursorKeyFor(key, loaded, *number);
     }
     current_ = number;
-    baseline_ = loaded;
+    loaded.setOrigin(Record::Origin{*number, loaded.digest()});
     record = std::move(loaded);
     return Status::success();
 }

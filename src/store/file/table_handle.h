@@ -105,9 +105,10 @@ public:
     Status previous(Record& record);
 
     Status add(Record& record);
-    // Writes `record` over the record last read; 89 when another process
-    // (or another handle) changed it since this handle read it.
-    Status put(const Record& record);
+    // Writes `record` back over the stored record it was read from (its
+    // origin); 89 when the stored record changed since then, whoever changed
+    // it. On success the record's origin follows the new version.
+    Status put(Record& record);
     Status erase();
 
     // A text naming the current record (empty when there is none).
@@ -118,8 +119,8 @@ public:
     // Positions so that the next read in `key` order gives the record named
     // by `position`; the record buffer is left alone.
     Status reset(int key, const std::string& position);
-    // Asks that the next read be watched. Every read is compared at put
-    // time, so this only documents the caller's intent.
+    // Asks that the next read be watched. Every record read carries what
+    // put compares it with, so this only documents the caller's intent.
     void watch() { watched_ = true; }
     // Whether adding (or writing back) `record` would collide on the unique
     // `key` with another record.
@@ -156,7 +157,6 @@ private:
     Cursor cursor_ = Cursor::Start;
     std::string cursorKey_;
     std::optional<std::uint32_t> current_;
-    std::optional<Record> baseline_;  // the current record as last read or written
     bool watched_ = false;
     bool quickScan_ = false;
     std::string configFile_;

@@ -13,12 +13,27 @@ Record::Record(const TableLayout& layout)
     clear();
 }
 
+std::uint64_t Record::digest() const {
+    // FNV-1a: plenty to tell two versions of one record apart.
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](std::string_view bytes) {
+        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    };
+    mix({reinterpret_cast<const char*>(image_.data()), image_.size()});
+    for (const std::string& m : memos_) {
+        mix(std::string_view(m).substr(0, m.find_last_not_of(' ') + 1));
+        mix(std::string_view("\0", 1));
+    }
+    return h;
+}
+
 void Record::clear() {
     std::fill(image_.begin(), image_.end(), 0);
     for (const auto& f : layout_->fields) {
         if (f.type == FieldType::String) std::fill_n(&image_[f.offset], f.size, ' ');
     }
     for (auto& m : memos_) m.clear();
+    origin_.reset();
 }
 
 std::int64_t Record::number(int field) const {

@@ -6,6 +6,7 @@
 // CSTRING fields NUL-terminated, DECIMAL fields packed.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +52,21 @@ public:
     // without a counterpart keep their values.
     void copyByName(const Record& source);
 
+    // Where a record read from (or written to) a table came from, and a
+    // digest of it as it was then, so that writing it back can tell whether
+    // someone changed it meanwhile. Values, not buffers: the record carries
+    // this wherever it is copied.
+    struct Origin {
+        std::uint32_t recordNumber = 0;
+        std::uint64_t digest = 0;
+        friend bool operator==(const Origin&, const Origin&) = default;
+    };
+    const std::optional<Origin>& origin() const { return origin_; }
+    void setOrigin(std::optional<Origin> origin) { origin_ = origin; }
+    // A digest of the image and the memos (trailing blanks aside).
+    std::uint64_t digest() const;
+
+    // Equal content; where the records came from does not count.
     friend bool operator==(const Record& a, const Record& b) {
         return a.layout_ == b.layout_ && a.image_ == b.image_ && a.memos_ == b.memos_;
     }
@@ -65,6 +81,7 @@ private:
     const TableLayout* layout_;
     std::vector<std::uint8_t> image_;
     std::vector<std::string> memos_;
+    std::optional<Origin> origin_;
 };
 
 }  // namespace chronoly

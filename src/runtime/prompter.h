@@ -1,0 +1,95 @@
+#pragma once
+// Messages and questions to the user, as one interface: message boxes in
+// the desktop program, stderr and the default button in the command line,
+// scripted answers in tests. Asking is awaitable, so that a window waiting
+// for an answer never blocks another.
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace chronoly {
+
+enum class MessageIcon { Information, Exclamation };
+
+// Buttons, also the values a message returns.
+namespace button {
+inline constexpr int kOk = 1;
+inline constexpr int kYes = 2;
+inline constexpr int kNo = 4;
+inline constexpr int kRetry = 16;
+inline constexpr int kCancel = 64;
+}  // namespace button
+
+struct Message {
+    std::string caption;
+    std::string text;
+    MessageIcon icon = MessageIcon::Information;
+    int buttons = button::kOk;  // the buttons shown, OR-ed
+    int defaultButton = button::kOk;
+    friend bool operator==(const Message&, const Message&) = default;
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    // Shows `message` and calls `answered` with the button that closed it,
+    // at once or later.
+    virtual void show(const Message& message, std::function<void(int)> answered) = 0;
+
+    class Ask;
+    // co_await prompter.ask(message) gives the button pressed.
+    Ask ask(Message message);
+};
+
+class Prompter::Ask {
+public:
+    Ask(Prompter& prompter, Message message)
+        : prompter_(prompter), message_(std::move(message)), state_(std::make_shared<State>()) {}
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> waiting) {
+        // An answer given inside show() needs no suspension; a later one
+        // resumes the waiting coroutine from the event loop.
+        std::shared_ptr<State> state = state_;
+        prompter_.show(message_, [state, waiting](int button) {
+            state->button = button;
+            if (state->suspended) {
+                waiting.resume();
+            } else {
+                state->answeredAtOnce = true;
+            }
+        });
+        if (state_->answeredAtOnce) return false;
+        state_->suspended = true;
+        return true;
+    }
+    int await_resume() const noexcept { return state_->button; }
+
+private:
+    struct State {
+        int button = 0;
+        bool answeredAtOnce = false;
+        bool suspended = false;
+    };
+    Prompter& prompter_;
+    Message message_;
+    std::shared_ptr<State> state_;
+};
+
+inline Prompter::Ask Prompter::ask(Message message) { return Ask(*this, std::move(message)); }
+
+// Answers every message with its default button and keeps what it was shown.
+class DefaultAnswerPrompter final : public Prompter {
+public:
+    void show(const Message& message, std::function<void(int)> answered) override {
+        shown.push_back(message);
+        answered(message.defaultButton);
+    }
+    std::vector<Message> shown;
+};
+
+}  // namespace chronoly
