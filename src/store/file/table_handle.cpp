@@ -619,11 +619,20 @@ Status TableHandle::erase() {
 
 // ---- positions ----
 
-std::string TableHandle::position() const {
-    if (!current_) return {};
+namespace {
+
+std::string positionText(std::uint32_t number) {
     char text[9];
-    std::snprintf(text, sizeof text, "%08X", *current_);
+    std::snprintf(text, sizeof text, "%08X", number);
     return text;
+}
+
+}  // namespace
+
+std::string TableHandle::position() const { return current_ ? positionText(*current_) : ""; }
+
+std::string TableHandle::positionOf(const Record& record) {
+    return record.origin() ? positionText(record.origin()->recordNumber) : "";
 }
 
 namespace {

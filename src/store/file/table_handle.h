@@ -113,6 +113,8 @@ public:
 
     // A text naming the current record (empty when there is none).
     std::string position() const;
+    // The same text for a record read from (or written to) a table.
+    static std::string positionOf(const Record& record);
     // Reads the record named by `position` into `record`; with `key` >= -1
     // the handle reads on in that key's order from there.
     Status reget(const std::string& position, Record& record, int key = -2);

@@ -27,6 +27,17 @@ std::uint64_t Record::digest() const {
     return h;
 }
 
+bool operator==(const Record& a, const Record& b) {
+    if (a.layout_ != b.layout_ || a.image_ != b.image_) return false;
+    for (std::size_t i = 0; i < a.memos_.size(); ++i) {
+        const std::string_view x = a.memos_[i], y = b.memos_[i];
+        if (x.substr(0, x.find_last_not_of(' ') + 1) != y.substr(0, y.find_last_not_of(' ') + 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Record::clear() {
     std::fill(image_.begin(), image_.end(), 0);
     for (const auto& f : layout_->fields) {

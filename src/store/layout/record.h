@@ -66,10 +66,9 @@ public:
     // A digest of the image and the memos (trailing blanks aside).
     std::uint64_t digest() const;
 
-    // Equal content; where the records came from does not count.
-    friend bool operator==(const Record& a, const Record& b) {
-        return a.layout_ == b.layout_ && a.image_ == b.image_ && a.memos_ == b.memos_;
-    }
+    // Equal content, memos compared without their trailing blanks; where
+    // the records came from does not count.
+    friend bool operator==(const Record& a, const Record& b);
 
 private:
     const FieldLayout& fieldAt(int field) const { return layout_->fields.at(field); }
