@@ -11,6 +11,9 @@
 //
 // Tasks are lazy: nothing runs until the task is awaited, or started with
 // startDetached() or runToCompletion().
+//
+// Await into a local, not inside a condition: GCC 12 miscompiles co_await
+// in operands of && and || (and we keep every condition plain alike).
 
 #include <cassert>
 #include <coroutine>
@@ -26,22 +29,22 @@ class Task;
 
 namespace task_detail {
 
+// At its end a task hands control straight to whoever awaited it.
+struct FinalAwaiter {
+    bool await_ready() noexcept { return false; }
+    template <typename P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> done) noexcept {
+        auto next = done.promise().continuation;
+        return next ? next : std::noop_coroutine();
+    }
+    void await_resume() noexcept {}
+};
+
 struct PromiseBase {
     std::coroutine_handle<> continuation;
 
     std::suspend_always initial_suspend() noexcept { return {}; }
-    auto final_suspend() noexcept {
-        struct Final {
-            bool await_ready() noexcept { return false; }
-            template <typename P>
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<P> done) noexcept {
-                auto next = done.promise().continuation;
-                return next ? next : std::noop_coroutine();
-            }
-            void await_resume() noexcept {}
-        };
-        return Final{};
-    }
+    FinalAwaiter final_suspend() noexcept { return {}; }
     // Errors are values here; an escaping exception is a bug.
     void unhandled_exception() noexcept { std::terminate(); }
 };

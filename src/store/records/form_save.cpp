@@ -84,14 +84,15 @@ Task<FormOutcome> FormSave::change(Record& record) {
 }
 
 Task<FormOutcome> FormSave::remove(Record& record) {
-    if (kind_.confirmsDelete && co_await store_.showWarning(32) != button::kOk) {
-        co_return FormOutcome{true, FormResponse::Cancelled};
+    if (kind_.confirmsDelete) {
+        const int answer = co_await store_.showWarning(32);
+        if (answer != button::kOk) co_return FormOutcome{true, FormResponse::Cancelled};
     }
     for (;;) {
-        if (co_await kind_.remove(record) == 0) co_return FormOutcome{true, FormResponse::Completed};
-        if (co_await store_.showWarning(18) != button::kYes) {
-            co_return FormOutcome{true, FormResponse::Cancelled};
-        }
+        const int result = co_await kind_.remove(record);
+        if (result == 0) co_return FormOutcome{true, FormResponse::Completed};
+        const int answer = co_await store_.showWarning(18);
+        if (answer != button::kYes) co_return FormOutcome{true, FormResponse::Cancelled};
     }
 }
 

@@ -14,7 +14,8 @@ Task<std::optional<Record>> reserveScheduleRecord(RecordStore& store, Record pre
             reserved.setNumber(sch::Id, *id);
             if (schedule.add(reserved)) co_return reserved;
         }
-        if (co_await store.showWarning(25) != button::kRetry) co_return std::nullopt;
+        const int answer = co_await store.showWarning(25);
+        if (answer != button::kRetry) co_return std::nullopt;
     }
 }
 

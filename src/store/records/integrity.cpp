@@ -48,7 +48,8 @@ Task<int> removeFramed(RecordStore& store, Table& table, const char* tableName, 
                        Table* second, const Record& record, const LinkStep& link) {
     const std::string position = TableHandle::positionOf(record);
     SecondTable other(store, second);
-    if (!co_await other.use()) co_return 1;
+    const bool opened = co_await other.use();
+    if (!opened) co_return 1;
     if (!begin(store, table, second)) {
         store.saveErrorAndRollBack();
         co_await store.showWarning(34, "Delete", tableName);
@@ -61,7 +62,10 @@ Task<int> removeFramed(RecordStore& store, Table& table, const char* tableName, 
         co_await store.showWarning(35, tableName);
         co_return 1;
     }
-    if (link && !co_await link(current)) co_return 1;
+    if (link) {
+        const bool linked = co_await link(current);
+        if (!linked) co_return 1;
+    }
     if (!table.erase() || !store.commit()) {
         store.saveErrorAndRollBack();
         co_await store.showWarning(17, tableName);
@@ -73,7 +77,8 @@ Task<int> removeFramed(RecordStore& store, Table& table, const char* tableName, 
 Task<int> changeFramed(RecordStore& store, Table& table, const char* tableName, Table* second,
                        Record& record, const LinkStep& link) {
     SecondTable other(store, second);
-    if (!co_await other.use()) co_return 1;
+    const bool opened = co_await other.use();
+    if (!opened) co_return 1;
     if (!begin(store, table, second)) {
         store.saveErrorAndRollBack();
         co_await store.showWarning(34, "Update", tableName);
@@ -92,7 +97,10 @@ Task<int> changeFramed(RecordStore& store, Table& table, const char* tableName, 
         co_await store.showWarning(15, tableName);
         co_return 1;
     }
-    if (link && !co_await link(record)) co_return 1;
+    if (link) {
+        const bool linked = co_await link(record);
+        if (!linked) co_return 1;
+    }
     if (!store.commit()) {
         store.saveErrorAndRollBack();
         co_await store.showWarning(15, tableName);

@@ -110,7 +110,8 @@ Task<OpenOutcome> RecordStore::openTableChecked(Table& table, bool createAllowed
         co_return halt(1);
     }
     if (error_.code == err::kKeysMustBeRebuilt) {
-        if (co_await showWarning(2, table.name()) == button::kNo) co_return halt(2);
+        const int answer = co_await showWarning(2, table.name());
+        if (answer == button::kNo) co_return halt(2);
         if (!table.build()) {
             co_await showWarning(3, table.name());
             co_return halt(3);
