@@ -8,6 +8,8 @@
 //                                             of SCH:EVERY on tasks 1..5
 //   record_file_worker hold-lock DIR          begins a transaction, prints
 //                                             "locked" and waits to be killed
+//   record_file_worker todo-change DIR TEXT P gives the first to-do item the
+//                                             text and priority, prints "changed"
 
 #include <unistd.h>
 
@@ -91,6 +93,19 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1];
     RecordFileRegistry registry(realFileSystem());
+    if (mode == "todo-change" && argc > 4) {
+        TableHandle todo(todoTable(), registry);
+        Status s = todo.open();
+        Record item(todoTable());
+        if (s.ok()) s = todo.positionByKey(tdo::KeyTodo);
+        if (s.ok()) s = todo.next(item);
+        item.setText(tdo::Todo, argv[3]);
+        item.setNumber(tdo::Priority, std::atoi(argv[4]));
+        if (s.ok()) s = todo.put(item);
+        if (!s.ok()) return fail("todo-change", s);
+        std::printf("changed\n");
+        return 0;
+    }
     TableHandle table(scheduleTable(), registry);
     Status s = table.open();
     if (s.code == err::kFileNotFound) {
