@@ -12,7 +12,7 @@
 
 namespace chronoly {
 
-enum class MessageIcon { Information, Exclamation };
+enum class MessageIcon { None, Information, Exclamation };
 
 // Buttons, also the values a message returns.
 namespace button {
@@ -41,14 +41,15 @@ public:
     virtual void show(const Message& message, std::function<void(int)> answered) = 0;
 
     class Ask;
-    // co_await prompter.ask(message) gives the button pressed.
-    Ask ask(Message message);
+    // co_await prompter.ask(message) gives the button pressed. Pass a named
+    // message: GCC 12 may destroy a temporary built inside a co_await twice.
+    Ask ask(const Message& message);
 };
 
 class Prompter::Ask {
 public:
-    Ask(Prompter& prompter, Message message)
-        : prompter_(prompter), message_(std::move(message)), state_(std::make_shared<State>()) {}
+    Ask(Prompter& prompter, const Message& message)
+        : prompter_(prompter), message_(message), state_(std::make_shared<State>()) {}
 
     bool await_ready() const noexcept { return false; }
     bool await_suspend(std::coroutine_handle<> waiting) {
@@ -80,7 +81,7 @@ private:
     std::shared_ptr<State> state_;
 };
 
-inline Prompter::Ask Prompter::ask(Message message) { return Ask(*this, std::move(message)); }
+inline Prompter::Ask Prompter::ask(const Message& message) { return Ask(*this, message); }
 
 // Answers every message with its default button and keeps what it was shown.
 class DefaultAnswerPrompter final : public Prompter {

@@ -12,8 +12,10 @@
 // Tasks are lazy: nothing runs until the task is awaited, or started with
 // startDetached() or runToCompletion().
 //
-// Await into a local, not inside a condition: GCC 12 miscompiles co_await
-// in operands of && and || (and we keep every condition plain alike).
+// Two habits keep GCC 12 from miscompiling coroutines: await into a local,
+// never inside a condition (it mishandles co_await in operands of && and
+// ||), and build class-type arguments of an awaited call as named locals
+// first (it may destroy such a temporary twice).
 
 #include <cassert>
 #include <coroutine>

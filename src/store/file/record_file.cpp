@@ -131,24 +131,37 @@ Status RecordFile::waitForLock(std::uint64_t offset, std::uint64_t length,
     return Status::success();
 }
 
-Status RecordFile::takeReaderSlot(std::chrono::milliseconds wait) {
-    const auto deadline = fs_.now() + wait;
-    auto pause = std::chrono::microseconds(200);
-    for (;;) {
-        // A few neighbouring slots per round; when all are refused a writer
-        // most likely holds the whole range, so waiting beats trying all.
-        for (std::uint64_t i = 0; i < 16; ++i) {
-            const std::uint64_t s = (nextSlot_ + i) % kReaderSlots;
-            if (file_->tryLock(kLockBase + s, 1)) {
-                slot_ = s;
-                nextSlot_ = s;
-                return Status::success();
-            }
+bool RecordFile::tryReaderSlots() {
+    for (std::uint64_t i = 0; i < 16; ++i) {
+        const std::uint64_t s = (nextSlot_ + i) % kReaderSlots;
+        if (file_->tryLock(kLockBase + s, 1)) {
+            slot_ = s;
+            nextSlot_ = s;
+            return true;
         }
-        if (fs_.now() >= deadline) return Status::error(err::kFileLocked);
+    }
+    return false;
+}
+
+Status RecordFile::takeReaderSlot(std::chrono::milliseconds wait) {
+    if (tryReaderSlots()) return Status::success();
+    // A writer holds the file. Take the turnstile first, so that no new
+    // change can start before this reader has had its turn; otherwise a
+    // process committing in a loop would shut readers out for good.
+    const auto deadline = fs_.now() + wait;
+    Status s = waitForLock(kTurnstile, 1, wait);
+    if (!s.ok()) return s;
+    auto pause = std::chrono::microseconds(200);
+    while (!tryReaderSlots()) {
+        if (fs_.now() >= deadline) {
+            file_->unlock(kTurnstile, 1);
+            return Status::error(err::kFileLocked);
+        }
         fs_.sleepFor(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
     }
+    file_->unlock(kTurnstile, 1);
+    return Status::success();
 }
 
 Status RecordFile::refresh() {
@@ -213,7 +226,14 @@ Status RecordFile::beginChange(std::chrono::milliseconds wait) {
     // Taking the exclusive range while holding our own slot would merge the
     // two, and dropping the slot later would punch a hole in the range.
     assert(!slot_);
-    Status s = waitForLock(kLockBase, kReaderSlots, wait);
+    // Writers pass the turnstile on their way in, where a waiting reader
+    // can stop them.
+    const auto deadline = fs_.now() + wait;
+    Status s = waitForLock(kTurnstile, 1, wait);
+    if (!s.ok()) return s;
+    s = waitForLock(kLockBase, kReaderSlots,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - fs_.now()));
+    file_->unlock(kTurnstile, 1);
     if (!s.ok()) return s;
     s = refresh();
     if (!s.ok()) {
@@ -393,9 +413,13 @@ Status RecordFile::readPage(std::uint32_t address, Page* page, std::uint32_t* sp
 }
 
 Status RecordFile::lockNamed(std::uint32_t n, std::chrono::milliseconds wait) {
+    assert(n != 0);  // the turnstile
     return waitForLock(kLockBase + kReaderSlots + n, 1, wait);
 }
 
-void RecordFile::unlockNamed(std::uint32_t n) { file_->unlock(kLockBase + kReaderSlots + n, 1); }
+void RecordFile::unlockNamed(std::uint32_t n) {
+    assert(n != 0);
+    file_->unlock(kLockBase + kReaderSlots + n, 1);
+}
 
 }  // namespace chronoly

@@ -8,7 +8,11 @@
 //   2^31 .. 2^31 + 1023      the writer's exclusive range, held from the
 //                            start of a change to its commit or roll back;
 //                            it can only be had while no slot is held
-//   2^31 + 1024 + n          named lock n
+//   2^31 + 1024 + n          named lock n; lock 0 is the driver's own
+//                            turnstile: a writer passes it on the way to the
+//                            exclusive range, a reader refused a slot holds
+//                            it while it waits, so commits in a loop cannot
+//                            shut readers out
 // A reader reads the header under its slot and drops its cached pages when
 // the change counter moved, so it never sees a half-written change: the
 // writer only rewrites the header while it holds the exclusive range.
@@ -31,6 +35,7 @@ namespace chronoly {
 
 inline constexpr std::uint64_t kLockBase = 1ull << 31;
 inline constexpr std::uint64_t kReaderSlots = 1024;
+inline constexpr std::uint64_t kTurnstile = kLockBase + kReaderSlots;
 
 class RecordFile : private PageReader {
 public:
@@ -64,7 +69,7 @@ public:
     // A per-file switch the driver reports and sets through its options.
     bool fullBuild = false;
 
-    // Named locks (2^31 + 1024 + n), waiting up to `wait`.
+    // Named locks (2^31 + 1024 + n, n >= 1), waiting up to `wait`.
     Status lockNamed(std::uint32_t n, std::chrono::milliseconds wait);
     void unlockNamed(std::uint32_t n);
 
@@ -84,6 +89,7 @@ private:
     Status refresh();
     Status waitForLock(std::uint64_t offset, std::uint64_t length, std::chrono::milliseconds wait);
     Status takeReaderSlot(std::chrono::milliseconds wait);
+    bool tryReaderSlots();
     Status writeCommit();
     void abandonChange();
 

@@ -181,7 +181,8 @@ TEST(CrashSafety, AFileWhoseHeaderWasCutWhileBeingCreatedOpensAsNew) {
     EXPECT_TRUE(t.open().ok());
     // Anything else that short is no record file.
     fs.setFileContents("X.KDB", std::vector<std::uint8_t>(100, 0x41));
-    TableHandle x(TableLayoutBuilder("X", "X").field("A", FieldType::Long).build(), registry);
+    const TableLayout layout = TableLayoutBuilder("X", "X").field("A", FieldType::Long).build();
+    TableHandle x(layout, registry);
     EXPECT_EQ(x.open().code, err::kInvalidDataFile);
 }
 

@@ -1,0 +1,97 @@
+#include "app/ctl/command_line.h"
+
+#include <algorithm>
+
+namespace chronoly::ctl {
+
+namespace {
+
+const OptionSpec* findOption(const CommandSpec& command, std::string_view name) {
+    const auto it = std::find_if(command.options.begin(), command.options.end(),
+                                 [&](const OptionSpec& o) { return o.name == name; });
+    return it == command.options.end() ? nullptr : &*it;
+}
+
+bool looksLikeOption(std::string_view arg) { return arg.size() > 1 && arg.front() == '-'; }
+
+}  // namespace
+
+bool CommandLine::has(std::string_view option) const {
+    return std::any_of(options.begin(), options.end(),
+                       [&](const auto& o) { return o.first == option; });
+}
+
+std::optional<std::string> CommandLine::value(std::string_view option) const {
+    const auto it = std::find_if(options.rbegin(), options.rend(),
+                                 [&](const auto& o) { return o.first == option; });
+    if (it == options.rend()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> CommandLine::operand(std::size_t index) const {
+    if (index >= operands.size()) return std::nullopt;
+    return operands[index];
+}
+
+std::string parseCommandArguments(const CommandSpec& command, std::span<const std::string> args,
+                                  CommandLine* line) {
+    *line = CommandLine{};
+    line->command = &command;
+    // Help wins over every other problem, so that a user who got the
+    // arguments wrong can always ask how they go.
+    const auto end = std::find(args.begin(), args.end(), "--");
+    if (std::find(args.begin(), end, "--help") != end) {
+        line->helpWanted = true;
+        return {};
+    }
+
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && looksLikeOption(arg)) {
+            const std::size_t equals = arg.find('=');
+            const std::string name = arg.substr(0, equals);
+            const OptionSpec* spec = findOption(command, name);
+            if (spec == nullptr) return "unknown option '" + name + "'";
+            if (spec->valueName.empty()) {
+                if (equals != std::string::npos) return "option " + name + " takes no value";
+                line->options.emplace_back(name, std::string());
+            } else if (equals != std::string::npos) {
+                line->options.emplace_back(name, arg.substr(equals + 1));
+            } else if (i + 1 < args.size()) {
+                line->options.emplace_back(name, args[++i]);
+            } else {
+                return "option " + name + " needs a value " + std::string(spec->valueName);
+            }
+        } else if (line->operands.size() < command.operands.size()) {
+            line->operands.push_back(arg);
+        } else {
+            return "unexpected argument '" + arg + "'";
+        }
+    }
+    if (line->operands.size() < command.requiredOperands) {
+        return "missing " + std::string(command.operands[line->operands.size()]);
+    }
+    return {};
+}
+
+std::string usageLine(const CommandSpec& command) {
+    std::string text = "usage: " + std::string(kProgramName) + " " + std::string(command.name);
+    if (!command.synopsis.empty()) text += " " + std::string(command.synopsis);
+    return text;
+}
+
+int usageError(const CommandSpec& command, std::string_view problem, std::ostream& err) {
+    err << kProgramName << ' ' << command.name << ": " << problem << '\n'
+        << usageLine(command) << '\n';
+    return exit_code::kUsage;
+}
+
+int failure(const CommandLine& line, std::string_view message, std::ostream& err) {
+    err << kProgramName << ' ' << line.command->name << ": " << message << '\n';
+    return exit_code::kFailure;
+}
+
+}  // namespace chronoly::ctl

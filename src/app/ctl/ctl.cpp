@@ -1,0 +1,128 @@
+#include "app/ctl/ctl.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "app/ctl/commands.h"
+
+namespace chronoly::ctl {
+
+namespace {
+
+constexpr std::string_view kSynopsis = "[-C DIR] COMMAND [ARGUMENTS]";
+
+struct HelpRow {
+    std::string_view left;
+    std::string_view right;
+};
+
+void printRows(std::ostream& out, const std::vector<HelpRow>& rows) {
+    std::size_t width = 0;
+    for (const HelpRow& row : rows) width = std::max(width, row.left.size());
+    for (const HelpRow& row : rows) {
+        out << "  " << row.left << std::string(width - row.left.size() + 2, ' ') << row.right
+            << '\n';
+    }
+}
+
+int programUsageError(std::string_view problem, std::ostream& err) {
+    err << kProgramName << ": " << problem << '\n'
+        << "usage: " << kProgramName << ' ' << kSynopsis << '\n'
+        << "Run '" << kProgramName << " --help' for the list of commands.\n";
+    return exit_code::kUsage;
+}
+
+// A command that printed everything but whose output never arrived (a full
+// disk, a closed pipe) has not succeeded.
+int finished(int code, std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return code;
+    err << kProgramName << ": cannot write the output\n";
+    return code == exit_code::kSuccess ? exit_code::kFailure : code;
+}
+
+}  // namespace
+
+void printOverview(std::ostream& out) {
+    out << "usage: " << kProgramName << ' ' << kSynopsis << "\n"
+        << "\n"
+        << "Works on the record files (.KDB) of the current directory.\n"
+        << "\n"
+        << "Options:\n";
+    printRows(out, {{"-C DIR", "change to directory DIR before running the command"},
+                    {"--help", "show this help"}});
+    out << "\nCommands:\n";
+    std::vector<HelpRow> rows;
+    for (const CommandSpec& command : commandTable())
+        rows.push_back({command.name, command.summary});
+    printRows(out, rows);
+    out << "\nRun '" << kProgramName << " COMMAND --help' for the help of one command.\n";
+}
+
+void printCommandHelp(const CommandSpec& command, std::ostream& out) {
+    out << usageLine(command) << "\n\n" << command.help << "\n\nOptions:\n";
+    std::vector<std::string> names;
+    for (const OptionSpec& option : command.options) {
+        names.push_back(option.valueName.empty()
+                            ? std::string(option.name)
+                            : std::string(option.name) + " " + std::string(option.valueName));
+    }
+    std::vector<HelpRow> rows;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        rows.push_back({names[i], command.options[i].help});
+    rows.push_back({"--help", "show this help"});
+    printRows(out, rows);
+}
+
+int runChronolyctl(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        printOverview(out);
+        return finished(exit_code::kSuccess, out, err);
+    }
+    std::vector<std::string> directories;
+    std::size_t next = 0;
+    for (; next < args.size(); ++next) {
+        const std::string& arg = args[next];
+        if (arg == "--help") {
+            printOverview(out);
+            return finished(exit_code::kSuccess, out, err);
+        }
+        if (arg == "-C") {
+            if (next + 1 == args.size())
+                return programUsageError("option -C needs a directory", err);
+            directories.push_back(args[++next]);
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            return programUsageError("unknown option '" + arg + "'", err);
+        } else {
+            break;
+        }
+    }
+    if (next == args.size()) return programUsageError("no command given", err);
+
+    const CommandSpec* command = findCommand(args[next]);
+    if (command == nullptr) return programUsageError("unknown command '" + args[next] + "'", err);
+    CommandLine line;
+    const std::string problem = parseCommandArguments(*command, args.subspan(next + 1), &line);
+    if (!problem.empty()) return usageError(*command, problem, err);
+    if (line.helpWanted) {
+        printCommandHelp(*command, out);
+        return finished(exit_code::kSuccess, out, err);
+    }
+
+    // Only now, so that a usage error leaves the process where it was.
+    for (const std::string& directory : directories) {
+        if (::chdir(directory.c_str()) != 0) {
+            err << kProgramName << ": cannot change to directory " << directory << ": "
+                << std::strerror(errno) << '\n';
+            return exit_code::kFailure;
+        }
+    }
+    return finished(command->run(line, out, err), out, err);
+}
+
+}  // namespace chronoly::ctl

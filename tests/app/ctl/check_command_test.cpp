@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/ctl/ctl_test_support.h"
+
+namespace chronoly::ctl::testing {
+namespace {
+
+using Bytes = std::vector<char>;
+
+Bytes readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t readU32(const Bytes& bytes, std::size_t offset) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes.at(offset + i));
+    return v;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+class ChronolyctlCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.path().empty());
+        writeSampleFile(dir.path());
+    }
+
+    // Every line a fault; none claims the file is sound.
+    void expectFaults(const RunResult& r) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "");
+        ASSERT_FALSE(r.out.empty());
+        EXPECT_EQ(r.out.back(), '\n');
+        for (const std::string& line : lines(r.out)) {
+            EXPECT_FALSE(line.empty());
+            EXPECT_NE(line.rfind("ok:", 0), 0u) << line;
+        }
+    }
+
+    TempDirectory dir;
+    const std::string file = dir.file("SM.KDB");
+};
+
+TEST_F(ChronolyctlCheck, SoundFileGivesOneLineWithTheCounts) {
+    const RunResult r = runCtl({"check", file});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "ok: 3 tables, 4 records\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(ChronolyctlCheck, FileThatCannotBeOpenedIsAFault) {
+    struct Case {
+        std::string name;
+        std::string file;
+        std::string out;
+    };
+    const std::string missing = dir.file("missing.KDB");
+    const std::string linebreak = dir.file("two\nlines.KDB");
+    const Case cases[] = {
+        {"missing", missing, "Cannot open " + missing + ": File Not Found (2)\n"},
+        // The fault quotes the name; escaping keeps it one line.
+        {"name with a line break", linebreak,
+         "Cannot open " + dir.path() + "/two\\nlines.KDB: File Not Found (2)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = runCtl({"check", c.file});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(ChronolyctlCheck, DamagedFilesAreReported) {
+    const Bytes sound = readBytes(file);
+    struct Case {
+        std::string name;
+        std::function<void(Bytes&)> damage;
+    };
+    const Case cases[] = {
+        {"a flipped byte in the root page",
+         [](Bytes& bytes) {
+             // The header's two state slots (at 64 and 128) each hold a
+             // change counter at +0 and the root page's address at +8; the
+             // newer slot counts.
+             const std::size_t slot = readU32(bytes, 64) > readU32(bytes, 128) ? 64 : 128;
+             const std::uint32_t root = readU32(bytes, slot + 8);
+             ASSERT_GE(root, 512u);
+             ASSERT_LT(root, bytes.size());
+             bytes[root] = static_cast<char>(bytes[root] ^ 0x01);  // the page's own address
+         }},
+        {"random bytes throughout",
+         [](Bytes& bytes) {
+             std::mt19937 random(1);
+             bytes.assign(8192, 0);
+             for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+         }},
+        {"random bytes after a sound header",
+         [](Bytes& bytes) {
+             std::mt19937 random(2);
+             for (std::size_t i = 512; i < bytes.size(); ++i) {
+                 bytes[i] = static_cast<char>(random() & 0xFF);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = sound;
+        c.damage(bytes);
+        writeBytes(file, bytes);
+        expectFaults(runCtl({"check", file}));
+    }
+}
+
+}  // namespace
+}  // namespace chronoly::ctl::testing
