@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -76,20 +75,19 @@ private:
 
 constexpr std::array<std::string_view, 8> kCategories = {
     "Backup", "Reports", "Maintenance", "Email", "Personal", "Billing", "Reminders", "Sync"};
-constexpr std::array<std::string_view, 5> kTaskTypes = {"Program", "Reminder", "Script",
-                                                        "Message", "Shutdown"};
+constexpr std::array<std::string_view, 5> kTaskTypes = {"Program", "Reminder", "Script", "Message",
+                                                        "Shutdown"};
 constexpr std::array<std::string_view, 5> kScheduleTypes = {"Once", "Daily", "Weekly", "Monthly",
                                                             "Hourly"};
 constexpr std::array<std::string_view, 3> kEveryTypes = {"Days", "Weeks", "Months"};
-constexpr std::array<std::string_view, 10> kVerbs = {"Back up", "Send",   "Check", "Archive",
-                                                     "Remind",  "Clean",  "Update", "Print",
-                                                     "Sync",    "Review"};
+constexpr std::array<std::string_view, 10> kVerbs = {
+    "Back up", "Send", "Check", "Archive", "Remind", "Clean", "Update", "Print", "Sync", "Review"};
 constexpr std::array<std::string_view, 10> kObjects = {
-    "project files", "weekly report", "mail folders", "invoices",    "photos",
+    "project files", "weekly report", "mail folders", "invoices",     "photos",
     "database",      "team calendar", "server logs",  "budget sheet", "contacts"};
 constexpr std::array<std::string_view, 16> kWords = {
-    "please", "check", "the",    "backup", "before", "leaving", "call",   "office",
-    "about",  "next",  "review", "and",    "send",   "results", "to",     "everyone"};
+    "please", "check", "the",    "backup", "before", "leaving", "call", "office",
+    "about",  "next",  "review", "and",    "send",   "results", "to",   "everyone"};
 
 struct DateChange {
     std::int32_t id = 0;
@@ -130,7 +128,8 @@ Record makeSchedule(std::int32_t id, Random& r) {
     rec.setText(ScheduleType, r.pick(kScheduleTypes));
     for (int day = Sunday; day <= Saturday; ++day) rec.setFlag(day, r.chance(40));
     rec.setNumber(Every, 1 + r.below(4));
-    for (int ordinal = Every1st; ordinal <= EveryLast; ++ordinal) rec.setFlag(ordinal, r.chance(20));
+    for (int ordinal = Every1st; ordinal <= EveryLast; ++ordinal)
+        rec.setFlag(ordinal, r.chance(20));
     rec.setText(EveryType, r.pick(kEveryTypes));
     const DayCount date = firstDay + static_cast<DayCount>(r.below(4 * 365));
     rec.setNumber(Date, date);
@@ -168,17 +167,19 @@ Workload makeWorkload(std::size_t recordCount) {
     }
     w.fetchIds.reserve(recordCount);
     for (std::size_t i = 0; i < recordCount; ++i) {
-        w.fetchIds.push_back(1 + static_cast<std::int32_t>(
-                                     random.below(static_cast<std::uint32_t>(recordCount))));
+        w.fetchIds.push_back(
+            1 + static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(recordCount))));
     }
-    const std::size_t changeCount = std::min(kMaxChanges, std::max<std::size_t>(1, recordCount / 10));
+    const std::size_t changeCount =
+        std::min(kMaxChanges, std::max<std::size_t>(1, recordCount / 10));
     const DayCount firstDay = dayCountOf(2023, 1, 1);
     const auto changed = shuffledIds(recordCount, random);
     for (std::size_t i = 0; i < changeCount; ++i) {
         w.changes.push_back({changed[i], firstDay + static_cast<DayCount>(random.below(4 * 365))});
     }
     const auto deletions = shuffledIds(recordCount, random);
-    w.deleteIds.assign(deletions.begin(), deletions.begin() + static_cast<std::ptrdiff_t>(changeCount));
+    w.deleteIds.assign(deletions.begin(),
+                       deletions.begin() + static_cast<std::ptrdiff_t>(changeCount));
     return w;
 }
 
@@ -238,7 +239,6 @@ std::uintmax_t sizeOf(const fs::path& path) {
     return ec ? 0 : bytes;
 }
 
-// Runs body(i) for i in [0, n), `batch` at a time between begin and commit.
 template <class Begin, class Body, class Commit>
 void inBatches(std::size_t n, std::size_t batch, Begin&& begin, Body&& body, Commit&& commit) {
     for (std::size_t at = 0; at < n; at += batch) {
@@ -335,8 +335,7 @@ private:
     static TableLayout placedIn(const TableLayout& layout, const fs::path& dir) {
         TableLayout placed = layout;
         const TableName name = splitDeclaredName(layout.declaredName);
-        placed.declaredName =
-            (dir / fs::path(name.path).stem()).string() + "\\!" + name.table;
+        placed.declaredName = (dir / fs::path(name.path).stem()).string() + "\\!" + name.table;
         return placed;
     }
 
@@ -344,7 +343,8 @@ private:
         probe_.setNumber(sch::Id, id);
         check(table_.positionAtKeyValue(sch::KeyId, probe_), "Positioning on SCH:KEYID");
         check(table_.next(row_), "Fetching by SCH:KEYID");
-        if (row_.number(sch::Id) != id) fail("Fetching ID " + std::to_string(id) + " found another");
+        if (row_.number(sch::Id) != id)
+            fail("Fetching ID " + std::to_string(id) + " found another");
         return row_;
     }
 
@@ -362,7 +362,7 @@ private:
     std::string path_;
 };
 
-// A prepared statement that resets itself after every use.
+// Prepared once before the clock starts, so the timed loops never parse SQL.
 class Statement {
 public:
     Statement() = default;
@@ -386,7 +386,8 @@ public:
     bool step() {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) fail(std::string("Running \"") + sqlite3_sql(stmt_) + "\": " + sqlite3_errmsg(db_));
+        if (rc != SQLITE_DONE)
+            fail(std::string("Running \"") + sqlite3_sql(stmt_) + "\": " + sqlite3_errmsg(db_));
         return false;
     }
     void run() {
@@ -485,8 +486,7 @@ public:
         exec("PRAGMA wal_checkpoint(TRUNCATE)");
         fs::path wal = path_;
         wal += "-wal";
-        return {{path_.filename().string(), sizeOf(path_)},
-                {wal.filename().string(), sizeOf(wal)}};
+        return {{path_.filename().string(), sizeOf(path_)}, {wal.filename().string(), sizeOf(wal)}};
     }
 
 private:
@@ -508,17 +508,18 @@ private:
         }
     }
 
-    // One column per field that holds data, in declaration order, then the
-    // memo; the layout's keys other than the ID become the indexes.
+    // Built from the layout rather than written out, so that the SQLite
+    // table keeps holding what our record holds (one column per field that
+    // is not a group, then the memo) and indexing what our keys index.
     void createSchema() {
         for (std::size_t f = 0; f < layout_.fields.size(); ++f) {
             const FieldLayout& field = layout_.fields[f];
             if (field.isGroup()) continue;
-            columns_.push_back({std::string(unprefixedName(field.name)), static_cast<int>(f),
-                                field.isText()});
+            columns_.push_back(
+                {std::string(unprefixedName(field.name)), static_cast<int>(f), field.isText()});
         }
-        columns_.push_back({std::string(unprefixedName(layout_.memos.at(sch::MessageMemo).name)),
-                            -1, true});
+        columns_.push_back(
+            {std::string(unprefixedName(layout_.memos.at(sch::MessageMemo).name)), -1, true});
 
         std::string create = "CREATE TABLE schedule (";
         for (const Column& c : columns_) {
@@ -557,15 +558,16 @@ private:
         const std::string idColumn = columns_.at(0).name;
         const std::string dateColumn(unprefixedName(layout_.fields.at(sch::Date).name));
         const std::string timeColumn(unprefixedName(layout_.fields.at(sch::Time).name));
-        insert_ = Statement(db_.get(), "INSERT INTO schedule (" + names + ") VALUES (" + slots + ")");
-        select_ = Statement(db_.get(),
-                            "SELECT " + names + " FROM schedule WHERE " + idColumn + " = ?1");
+        insert_ =
+            Statement(db_.get(), "INSERT INTO schedule (" + names + ") VALUES (" + slots + ")");
+        select_ =
+            Statement(db_.get(), "SELECT " + names + " FROM schedule WHERE " + idColumn + " = ?1");
         const std::string scanSql =
             "SELECT " + names + " FROM schedule ORDER BY " + dateColumn + ", " + timeColumn;
         requireIndexedPlan(scanSql);
         scan_ = Statement(db_.get(), scanSql);
-        updateDate_ = Statement(db_.get(), "UPDATE schedule SET " + dateColumn + " = ?1 WHERE " +
-                                               idColumn + " = ?2");
+        updateDate_ = Statement(
+            db_.get(), "UPDATE schedule SET " + dateColumn + " = ?1 WHERE " + idColumn + " = ?2");
         delete_ = Statement(db_.get(), "DELETE FROM schedule WHERE " + idColumn + " = ?1");
         // IMMEDIATE takes the write lock at once, as our beginTransaction does.
         begin_ = Statement(db_.get(), "BEGIN IMMEDIATE");
@@ -615,8 +617,8 @@ private:
             const int col = static_cast<int>(i);
             if (c.text) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-                const std::string_view value(text ? text : "",
-                                             static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
+                const std::string_view value(
+                    text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
                 if (c.field < 0) {
                     row_.setMemo(value, sch::MessageMemo);
                 } else {
@@ -680,8 +682,7 @@ void removeStoreFiles(const fs::path& dir) {
     }
 }
 
-RunResult runOnce(const std::vector<Operation>& ops, const fs::path& dir,
-                  bool oursFirst) {
+RunResult runOnce(const std::vector<Operation>& ops, const fs::path& dir, bool oursFirst) {
     removeStoreFiles(dir);
     RunResult result;
     {
@@ -707,7 +708,8 @@ RunResult runOnce(const std::vector<Operation>& ops, const fs::path& dir,
             result.theirs.push_back(opsPerSecond[1]);
         }
         result.recordsLeft = ours.recordCount();
-        if (theirs.recordCount() != result.recordsLeft) fail("The stores end with different counts");
+        if (theirs.recordCount() != result.recordsLeft)
+            fail("The stores end with different counts");
         result.ourFiles = ours.settledFiles();
         result.theirFiles = theirs.settledFiles();
     }
@@ -774,7 +776,8 @@ bool parseOptions(int argc, char** argv, Options* o) {
             o->records = 10000;
         } else if (arg == "--records" && hasValue && parseCount(argv[++i], 10, &value)) {
             o->records = value;
-        } else if (arg == "--runs" && hasValue && parseCount(argv[++i], 1, &value) && value <= 100) {
+        } else if (arg == "--runs" && hasValue && parseCount(argv[++i], 1, &value) &&
+                   value <= 100) {
             o->runs = static_cast<int>(value);
         } else if (arg == "--dir" && hasValue) {
             o->dir = argv[++i];
@@ -821,16 +824,18 @@ int run(const Options& options) {
     const Workload workload = makeWorkload(options.records);
     const std::vector<Operation> ops = operationsFor(workload);
 
+    const TableLayout& layout = scheduleTable();
     std::printf(
-        "Chronoly record file vs SQLite %s: %zu Schedule records (412-byte image, 9 keys, memo "
+        "Chronoly record file vs SQLite %s: %zu Schedule records (%u-byte image, %zu keys, memo "
         "~100 chars),\n"
         "same data, same batches; both sync at every commit (record file: its own fsyncs; "
         "SQLite: WAL, synchronous=FULL).\n"
-        "SQLite: 8 indexes + INTEGER PRIMARY KEY, prepared statements, %d MiB page cache; "
+        "SQLite: %zu indexes + INTEGER PRIMARY KEY, prepared statements, %d MiB page cache; "
         "rows read into Record buffers on both sides.\n"
         "ops/s count records; change and delete count one fetch by ID plus its write. "
         "%s of %d run%s. Files in %s\n\n",
-        sqlite3_libversion(), options.records, kSqliteCacheMib,
+        sqlite3_libversion(), options.records, static_cast<unsigned>(layout.recordLength),
+        layout.keys.size(), layout.keys.size() - 1, kSqliteCacheMib,
         options.runs > 1 ? "Medians" : "Result", options.runs, options.runs > 1 ? "s" : "",
         dir.path().c_str());
     std::fflush(stdout);
@@ -858,10 +863,11 @@ int run(const Options& options) {
         std::printf("%-44s %14.0f %14.0f %16.2f\n", label.c_str(), median(ours[i]),
                     median(theirs[i]), median(ratios[i]));
     }
-    std::printf("\nfiles with %ju records left, last run:\n  Chronoly: %s\n"
-                "  SQLite:   %s (after a TRUNCATE checkpoint; -shm not counted)\n",
-                static_cast<std::uintmax_t>(last.recordsLeft), listFiles(last.ourFiles).c_str(),
-                listFiles(last.theirFiles).c_str());
+    std::printf(
+        "\nfiles with %ju records left, last run:\n  Chronoly: %s\n"
+        "  SQLite:   %s (after a TRUNCATE checkpoint; -shm not counted)\n",
+        static_cast<std::uintmax_t>(last.recordsLeft), listFiles(last.ourFiles).c_str(),
+        listFiles(last.theirFiles).c_str());
     return 0;
 }
 
