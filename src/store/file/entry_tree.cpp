@@ -184,7 +184,8 @@ Status EntryTree::find(std::string_view key, std::optional<Entry>* entry) {
     return Status::success();
 }
 
-Status EntryTree::seek(std::string_view key, Seek mode, std::optional<Entry>* entry) {
+Status EntryTree::seek(std::string_view key, Seek mode, std::optional<Entry>* entry,
+                       Cursor* cursor) {
     entry->reset();
     std::vector<PathStep> path;
     Node* leaf = nullptr;
@@ -193,27 +194,46 @@ Status EntryTree::seek(std::string_view key, Seek mode, std::optional<Entry>* en
     const bool forward = mode == Seek::AtOrAfter || mode == Seek::After;
     std::ptrdiff_t i = 0;
     switch (mode) {
-        case Seek::AtOrAfter:
-            i = static_cast<std::ptrdiff_t>(leaf->lowerBound(key));
-            break;
-        case Seek::After:
-            i = static_cast<std::ptrdiff_t>(leaf->upperBound(key));
-            break;
-        case Seek::Before:
-            i = static_cast<std::ptrdiff_t>(leaf->lowerBound(key)) - 1;
-            break;
-        case Seek::AtOrBefore:
-            i = static_cast<std::ptrdiff_t>(leaf->upperBound(key)) - 1;
-            break;
+        case Seek::AtOrAfter: i = static_cast<std::ptrdiff_t>(leaf->lowerBound(key)); break;
+        case Seek::After: i = static_cast<std::ptrdiff_t>(leaf->upperBound(key)); break;
+        case Seek::Before: i = static_cast<std::ptrdiff_t>(leaf->lowerBound(key)) - 1; break;
+        case Seek::AtOrBefore: i = static_cast<std::ptrdiff_t>(leaf->upperBound(key)) - 1; break;
     }
+    return settle(path, leaf, i, forward, entry, cursor);
+}
+
+Status EntryTree::settle(std::vector<PathStep>& path, Node* leaf, std::ptrdiff_t i, bool forward,
+                         std::optional<Entry>* entry, Cursor* cursor) {
     // Step over page boundaries (and any empty pages a damaged file holds).
     while (leaf && (i < 0 || i >= static_cast<std::ptrdiff_t>(leaf->entries.size()))) {
-        s = stepLeaf(path, &leaf, forward);
+        Status s = stepLeaf(path, &leaf, forward);
         if (!s.ok()) return s;
         if (leaf) i = forward ? 0 : static_cast<std::ptrdiff_t>(leaf->entries.size()) - 1;
     }
-    if (leaf) *entry = leaf->entries[static_cast<std::size_t>(i)];
+    if (cursor) cursor->leaf_ = nullptr;
+    if (!leaf) return Status::success();
+    *entry = leaf->entries[static_cast<std::size_t>(i)];
+    if (cursor) {
+        cursor->generation_ = generation_;
+        cursor->path_.clear();
+        for (const PathStep& p : path) cursor->path_.push_back({p.node, p.child});
+        cursor->leaf_ = leaf;
+        cursor->index_ = static_cast<std::size_t>(i);
+    }
     return Status::success();
+}
+
+Status EntryTree::step(Cursor& cursor, bool forward, std::optional<Entry>* entry) {
+    entry->reset();
+    assert(cursor.usable(*this));
+    // The cursor's nodes are alive: nothing was freed since it was made.
+    std::vector<PathStep> path;
+    for (const auto& [node, child] : cursor.path_) {
+        path.push_back({static_cast<Node*>(const_cast<void*>(node)), child});
+    }
+    Node* leaf = static_cast<Node*>(const_cast<void*>(cursor.leaf_));
+    const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(cursor.index_) + (forward ? 1 : -1);
+    return settle(path, leaf, i, forward, entry, &cursor);
 }
 
 Status EntryTree::put(Entry entry) {

@@ -73,8 +73,27 @@ public:
     // `rootAddress` (0: empty), forgetting every cached page and change.
     void reset(std::uint32_t rootAddress);
 
+    // Where a seek ended, so that reading on in key order need not start
+    // from the root again. It stays usable only while the tree is unchanged
+    // (same generation): any change, commit, roll back or reset makes it
+    // stale, and step() then says so.
+    class Cursor {
+    public:
+        bool usable(const EntryTree& tree) const { return leaf_ && generation_ == tree.generation_; }
+
+    private:
+        friend class EntryTree;
+        std::uint64_t generation_ = 0;
+        std::vector<std::pair<const void*, std::size_t>> path_;
+        const void* leaf_ = nullptr;
+        std::size_t index_ = 0;
+    };
+
     Status find(std::string_view key, std::optional<Entry>* entry);
-    Status seek(std::string_view key, Seek mode, std::optional<Entry>* entry);
+    Status seek(std::string_view key, Seek mode, std::optional<Entry>* entry,
+                Cursor* cursor = nullptr);
+    // The entry after (or before) the cursor's. REQUIRES: cursor.usable(*this).
+    Status step(Cursor& cursor, bool forward, std::optional<Entry>* entry);
 
     // Adds an entry, or replaces the data of the entry with the same key.
     Status put(Entry entry);
@@ -123,6 +142,8 @@ private:
     Status descend(std::string_view key, std::vector<PathStep>* path, Node** leaf);
     Status descendMutable(std::string_view key, std::vector<PathStep>* path, Node** leaf);
     Status stepLeaf(std::vector<PathStep>& path, Node** leaf, bool forward);
+    Status settle(std::vector<PathStep>& path, Node* leaf, std::ptrdiff_t index, bool forward,
+                  std::optional<Entry>* entry, Cursor* cursor);
     Node* makeMutable(NodePtr& slot);
     void splitIfNeeded(std::vector<PathStep>& path, Node* node);
     Status mergeIfNeeded(std::vector<PathStep>& path, Node* node);

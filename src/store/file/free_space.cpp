@@ -32,6 +32,16 @@ std::uint32_t readLittle(const std::string& s, std::size_t at) {
 
 }  // namespace
 
+void FreeSpace::insert(std::uint32_t offset, std::uint32_t length) {
+    extents_[offset] = length;
+    bySize_.insert({length, offset});
+}
+
+void FreeSpace::erase(std::map<std::uint32_t, std::uint32_t>::iterator it) {
+    bySize_.erase({it->second, it->first});
+    extents_.erase(it);
+}
+
 void FreeSpace::release(Extent extent) {
     if (extent.length == 0) return;
     std::uint32_t offset = extent.offset;
@@ -42,26 +52,24 @@ void FreeSpace::release(Extent extent) {
         if (prev->first + prev->second == offset) {
             offset = prev->first;
             length += prev->second;
-            extents_.erase(prev);
+            erase(prev);
         }
     }
     if (next != extents_.end() && offset + length == next->first) {
         length += next->second;
-        extents_.erase(next);
+        erase(next);
     }
-    extents_[offset] = length;
+    insert(offset, length);
 }
 
 std::optional<std::uint32_t> FreeSpace::allocate(std::uint32_t length) {
-    for (auto it = extents_.begin(); it != extents_.end(); ++it) {
-        if (it->second < length) continue;
-        const std::uint32_t offset = it->first;
-        const std::uint32_t rest = it->second - length;
-        extents_.erase(it);
-        if (rest > 0) extents_[offset + length] = rest;
-        return offset;
-    }
-    return std::nullopt;
+    // Best fit keeps large extents whole for large pages.
+    auto fit = bySize_.lower_bound({length, 0});
+    if (fit == bySize_.end()) return std::nullopt;
+    const auto [size, offset] = *fit;
+    erase(extents_.find(offset));
+    if (size > length) insert(offset + length, size - length);
+    return offset;
 }
 
 std::uint32_t FreeSpace::trimEnd(std::uint32_t end) {
@@ -69,7 +77,7 @@ std::uint32_t FreeSpace::trimEnd(std::uint32_t end) {
     auto last = std::prev(extents_.end());
     if (last->first + last->second != end) return end;
     const std::uint32_t newEnd = last->first;
-    extents_.erase(last);
+    erase(last);
     return newEnd;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "store/file/entry_tree.h"
@@ -22,8 +23,8 @@ class FreeSpace {
 public:
     // Adds an extent, joining it with its neighbours.
     void release(Extent extent);
-    // Takes `length` bytes from the first extent large enough; nullopt when
-    // none is.
+    // Takes `length` bytes from the smallest extent large enough (its
+    // lowest one among equals); nullopt when none is.
     std::optional<std::uint32_t> allocate(std::uint32_t length);
     // Removes an extent that reaches `end` and returns the new end.
     std::uint32_t trimEnd(std::uint32_t end);
@@ -35,7 +36,11 @@ public:
     bool overlaps(Extent extent) const;
 
 private:
+    void insert(std::uint32_t offset, std::uint32_t length);
+    void erase(std::map<std::uint32_t, std::uint32_t>::iterator it);
+
     std::map<std::uint32_t, std::uint32_t> extents_;  // offset -> length
+    std::set<std::pair<std::uint32_t, std::uint32_t>> bySize_;  // (length, offset)
 };
 
 // The map pages for `space`, before their own placement: entry lists of at

@@ -368,6 +368,8 @@ Status TableHandle::loadRecord(std::uint32_t number, Record& record) {
                 return damaged("Memo of record " + std::to_string(number) + " is damaged");
             }
             text += seg->data;
+            // Only the last segment is short: no need to look further.
+            if (seg->data.size() < kMemoSegmentSize) break;
             const std::string key = seg->key;
             s = tree.seek(key, Seek::After, &seg);
         }
@@ -413,19 +415,26 @@ Status TableHandle::step(Record& record, bool forward) {
     Status s;
     switch (cursor_) {
         case Cursor::Start:
-            s = forward ? tree.seek(prefix, Seek::AtOrAfter, &e)
-                        : tree.seek(pastPrefix(prefix), Seek::Before, &e);
+            s = forward ? tree.seek(prefix, Seek::AtOrAfter, &e, &treeCursor_)
+                        : tree.seek(pastPrefix(prefix), Seek::Before, &e, &treeCursor_);
             break;
         case Cursor::AtValue:
             // Backwards, every record whose key values equal the given ones
             // counts as "not higher", whatever its record number.
-            s = forward ? tree.seek(cursorKey_, Seek::AtOrAfter, &e)
-                        : tree.seek(pastPrefix(cursorKey_), Seek::Before, &e);
+            s = forward ? tree.seek(cursorKey_, Seek::AtOrAfter, &e, &treeCursor_)
+                        : tree.seek(pastPrefix(cursorKey_), Seek::Before, &e, &treeCursor_);
             break;
         case Cursor::On:
-            s = tree.seek(cursorKey_, forward ? Seek::After : Seek::Before, &e);
+            // Reading on from where the last read ended, unless the tree
+            // changed since.
+            if (treeCursorKey_ == cursorKey_ && treeCursor_.usable(tree)) {
+                s = tree.step(treeCursor_, forward, &e);
+            } else {
+                s = tree.seek(cursorKey_, forward ? Seek::After : Seek::Before, &e, &treeCursor_);
+            }
             break;
     }
+    treeCursorKey_ = e ? e->key : std::string();
     if (!s.ok()) return s;
     if (!e || !startsWith(e->key, prefix)) return Status::error(err::kRecordNotAvailable);
     const std::uint32_t number = recordNumberOf(key_, *e);

@@ -158,6 +158,8 @@ private:
     int key_ = -1;
     Cursor cursor_ = Cursor::Start;
     std::string cursorKey_;
+    EntryTree::Cursor treeCursor_;  // where the tree walk stands at treeCursorKey_
+    std::string treeCursorKey_;
     std::optional<std::uint32_t> current_;
     bool watched_ = false;
     bool quickScan_ = false;

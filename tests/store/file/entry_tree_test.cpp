@@ -154,6 +154,24 @@ TEST(EntryTree, SeekModesAcrossPageBoundaries) {
         ASSERT_TRUE(t.seek(key, Seek::Before, &e).ok());
     }
     EXPECT_EQ(count, 1000);
+
+    // A cursor reads on without starting from the root, both ways, until
+    // the tree changes.
+    EntryTree::Cursor cursor;
+    ASSERT_TRUE(t.seek("", Seek::AtOrAfter, &e, &cursor).ok());
+    std::vector<std::string> forward{e->key};
+    while (e) {
+        ASSERT_TRUE(cursor.usable(t));
+        ASSERT_TRUE(t.step(cursor, true, &e).ok());
+        if (e) forward.push_back(e->key);
+    }
+    ASSERT_EQ(forward.size(), 1000u);
+    for (std::size_t i = 0; i < forward.size(); ++i) EXPECT_EQ(forward[i], keyOf(2 * static_cast<int>(i)));
+    ASSERT_TRUE(t.seek(keyOf(1000), Seek::AtOrAfter, &e, &cursor).ok());
+    ASSERT_TRUE(t.step(cursor, false, &e).ok());
+    EXPECT_EQ(e->key, keyOf(998));
+    ASSERT_TRUE(t.put({keyOf(997), "x"}).ok());
+    EXPECT_FALSE(cursor.usable(t));
 }
 
 TEST(EntryTree, EmptiedTreeHasNoRootAndFreesEveryPage) {
