@@ -169,10 +169,12 @@ AdvanceResult advanceSchedule(Record& task, DayCount limitDate, TimeValue limitT
 bool dateFitsScheduleType(const Record& task, DayCount date) {
     if (date == 0) date = static_cast<DayCount>(task.number(sch::Date));
     switch (scheduleTypeOf(task)) {
-        case ScheduleType::DayOfWeek: return weekdayFlag(task, date);
+        case ScheduleType::DayOfWeek:
+            return weekdayFlag(task, date);
         case ScheduleType::DayOfMonth:
             return weekdayFlag(task, date) && passesOrdinals(task, date);
-        default: return true;
+        default:
+            return true;
     }
 }
 

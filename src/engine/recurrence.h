@@ -36,6 +36,7 @@ AdvanceResult advanceSchedule(Record& task, DayCount limitDate, TimeValue limitT
 bool dateFitsScheduleType(const Record& task, DayCount date);
 
 inline constexpr const char* kInvalidUnitsCaption = "Invalid Units";
-inline constexpr const char* kInvalidUnitsText = "Custom repetition is not set up properly.  Select units.";
+inline constexpr const char* kInvalidUnitsText =
+    "Custom repetition is not set up properly.  Select units.";
 
 }  // namespace chronoly

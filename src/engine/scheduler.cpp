@@ -40,7 +40,8 @@ Message question(std::string text, std::string caption) {
 }
 
 Message plain(std::string text, std::string caption = {}) {
-    return Message{std::move(caption), std::move(text), MessageIcon::None, button::kOk, button::kOk};
+    return Message{std::move(caption), std::move(text), MessageIcon::None, button::kOk,
+                   button::kOk};
 }
 
 }  // namespace
@@ -83,12 +84,15 @@ Task<void> Scheduler::dueTaskCycle() {
         if (task.flag(sch::Alarm)) s_.sound.play(task.text(sch::AlarmFile));
         const std::string type = task.text(sch::TaskType);
         const std::string description = task.text(sch::Description);
-        if (now.date > task.number(sch::Date) && task.flag(sch::Warn) && type != "Display Message") {
-            const Message missed = question(description + " was not run.  Run it now?", "Missed Task");
+        if (now.date > task.number(sch::Date) && task.flag(sch::Warn) &&
+            type != "Display Message") {
+            const Message missed =
+                question(description + " was not run.  Run it now?", "Missed Task");
             const int answer = co_await s_.prompter.ask(missed);
             declined = answer == button::kNo;
         } else if (task.flag(sch::UserSkip)) {
-            const Message confirm = question(description + " is due to run.  Run it now?", "Confirm Task");
+            const Message confirm =
+                question(description + " is due to run.  Run it now?", "Confirm Task");
             const int answer = co_await s_.prompter.ask(confirm);
             declined = answer == button::kNo;
         }
@@ -102,11 +106,13 @@ Task<void> Scheduler::dueTaskCycle() {
     // The advance warning travels with the task as a distance before it.
     bool rebased = false;
     if (task.number(sch::AdvanceWarnDate) != 0) {
-        task.setNumber(sch::AdvanceWarnDate, task.number(sch::AdvanceWarnDate) - task.number(sch::Date));
+        task.setNumber(sch::AdvanceWarnDate,
+                       task.number(sch::AdvanceWarnDate) - task.number(sch::Date));
         rebased = true;
     }
     if (task.number(sch::AdvanceWarnTime) != 0) {
-        task.setNumber(sch::AdvanceWarnTime, task.number(sch::AdvanceWarnTime) - task.number(sch::Time));
+        task.setNumber(sch::AdvanceWarnTime,
+                       task.number(sch::AdvanceWarnTime) - task.number(sch::Time));
         rebased = true;
     }
 
@@ -122,8 +128,10 @@ Task<void> Scheduler::dueTaskCycle() {
     } else {
         task.setFlag(sch::SkipNextTime, false);
         if (rebased) {
-            task.setNumber(sch::AdvanceWarnDate, task.number(sch::AdvanceWarnDate) + task.number(sch::Date));
-            task.setNumber(sch::AdvanceWarnTime, task.number(sch::AdvanceWarnTime) + task.number(sch::Time));
+            task.setNumber(sch::AdvanceWarnDate,
+                           task.number(sch::AdvanceWarnDate) + task.number(sch::Date));
+            task.setNumber(sch::AdvanceWarnTime,
+                           task.number(sch::AdvanceWarnTime) + task.number(sch::Time));
         }
         task.setFlag(sch::AdvanceWarned, false);
         sch1.put(task);  // a failure is not reported: the next pass reads afresh
@@ -151,8 +159,8 @@ Task<void> Scheduler::startProgram(const Record& task) {
     const int code = s_.launcher.runTaskProgram(static_cast<std::int32_t>(task.number(sch::Id)),
                                                 task.text(sch::Command), directory);
     if (code < 32) {
-        const Message failed =
-            plain("Run code " + std::to_string(code), "Error Starting " + task.rawText(sch::Command));
+        const Message failed = plain("Run code " + std::to_string(code),
+                                     "Error Starting " + task.rawText(sch::Command));
         co_await s_.prompter.ask(failed);
     }
 }
@@ -168,11 +176,13 @@ void Scheduler::writeHistory(const Record& before) {
 }
 
 std::string advanceWarningText(const Record& task) {
-    std::string text = dateText(task.number(sch::Date)) + " " + timeText(task.number(sch::Time)) + "\r";
+    std::string text =
+        dateText(task.number(sch::Date)) + " " + timeText(task.number(sch::Time)) + "\r";
     const std::string type = task.text(sch::TaskType);
     std::string memo = task.memo();
     memo.resize(1000, ' ');
-    const std::string both = trimLeft(trimRight(memo) + "\r" + "Command: " + task.rawText(sch::Command));
+    const std::string both =
+        trimLeft(trimRight(memo) + "\r" + "Command: " + task.rawText(sch::Command));
     if (type == "Display Message") return text + memo;
     if (type == "Run Program") return text + "Command:  " + task.rawText(sch::Command);
     if (type == "Both" || !task.text(sch::Command).empty()) return text + both;
@@ -184,7 +194,8 @@ Task<void> Scheduler::advanceWarningCheck() {
     Record task = sch1.newRecord();
     if (!sch1.positionByKey(sch::KeyAdvanced) || !sch1.next(task)) co_return;
     if (task.flag(sch::AdvanceWarned) || task.text(sch::ScheduleType).empty()) co_return;
-    if (!isDue(s_.clock.now(), task.number(sch::AdvanceWarnDate), task.number(sch::AdvanceWarnTime))) {
+    if (!isDue(s_.clock.now(), task.number(sch::AdvanceWarnDate),
+               task.number(sch::AdvanceWarnTime))) {
         co_return;
     }
     if (!task.flag(sch::SkipNextTime)) {
@@ -202,11 +213,12 @@ Task<void> Scheduler::historyPurge() {
     lastPurge_ = today;
 
     Table& sch1 = s_.store.schedule1();
-    Message failure{"Cannot Remove History", "", MessageIcon::Information, button::kOk, button::kOk};
+    Message failure{"Cannot Remove History", "", MessageIcon::Information, button::kOk,
+                    button::kOk};
     auto describeFailure = [this, &failure]() -> const Message& {
         const ErrorState& e = s_.store.error();
-        failure.text = (e.code == err::kDriverError ? e.driverText : e.text) +
-                       " error while removing history";
+        failure.text =
+            (e.code == err::kDriverError ? e.driverText : e.text) + " error while removing history";
         return failure;
     };
     Record probe = sch1.newRecord();

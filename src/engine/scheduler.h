@@ -10,10 +10,10 @@
 
 #include <string>
 
+#include "engine/scheduler_services.h"
 #include "runtime/clock.h"
 #include "runtime/prompter.h"
 #include "runtime/task.h"
-#include "engine/scheduler_services.h"
 #include "store/records/record_store.h"
 
 namespace chronoly {

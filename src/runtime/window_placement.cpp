@@ -4,7 +4,8 @@
 
 namespace chronoly {
 
-void restoreWindowPlacement(PlacedWindow& window, const std::string& ini, std::string_view section) {
+void restoreWindowPlacement(PlacedWindow& window, const std::string& ini,
+                            std::string_view section) {
     if (readIniNumber(ini, section, "XPosit") == 0) return;
     if (!window.isMaximised()) {
         const int x = readIniNumber(ini, section, "XPosit");

@@ -199,8 +199,9 @@ TEST_F(SchedulerTest, CaptionAndTrayTipNameTheNextTaskWhileMinimised) {
     frame.minimised = true;
     add(task(1, "None", kToday + 3, at(14, 30)));
     pass();
-    EXPECT_EQ(frame.caption, "Chronoly - Task 1 " + formatDate(*Picture::fromToken("@d3"), kToday + 3) +
-                                 " " + formatTime(*Picture::fromToken("@t3"), at(14, 30)));
+    EXPECT_EQ(frame.caption, "Chronoly - Task 1 " +
+                                 formatDate(*Picture::fromToken("@d3"), kToday + 3) + " " +
+                                 formatTime(*Picture::fromToken("@t3"), at(14, 30)));
     EXPECT_EQ(frame.tip, frame.caption);
     frame.minimised = false;
     pass();
@@ -240,10 +241,10 @@ TEST_F(SchedulerTest, BothWithAlarmRestoresRingsShowsThenRuns) {
     scripts.steps = 1;
     pass();
     EXPECT_EQ(log.events,
-              (std::vector<std::string>{"restore", "alarm ring.wav", "message window",
-                                        "run 7 backup.sh in [" +
-                                            std::filesystem::temp_directory_path().string() + "]",
-                                        "script step"}));
+              (std::vector<std::string>{
+                  "restore", "alarm ring.wav", "message window",
+                  "run 7 backup.sh in [" + std::filesystem::temp_directory_path().string() + "]",
+                  "script step"}));
 }
 
 TEST_F(SchedulerTest, AMissingFolderStartsInTheCurrentOneAndAFailedStartIsReported) {
@@ -393,10 +394,10 @@ TEST_F(SchedulerTest, HistoryPurgeRemovesOldHistoryOnceADay) {
         r.setFlag(sch::Disabled, disabled);
         add(r);
     };
-    old(1, 31, true, true);    // history past its time: removed
-    old(2, 30, true, true);    // exactly 30 days: stays
-    old(3, 400, false, true);  // disabled, never completed: stays unless asked
-    old(4, 400, false, false); // enabled, long past: never purged
+    old(1, 31, true, true);     // history past its time: removed
+    old(2, 30, true, true);     // exactly 30 days: stays
+    old(3, 400, false, true);   // disabled, never completed: stays unless asked
+    old(4, 400, false, false);  // enabled, long past: never purged
     scheduler.settings.active = true;
     ASSERT_TRUE(runToCompletion(scheduler.historyPurge()));
     auto ids = [&] {

@@ -12,21 +12,21 @@ struct DateCase {
 
 // Day counts fixed by the stored files.
 constexpr DateCase kKnownDates[] = {
-    {1801, 1, 1, 4},          // the first day of the calendar
-    {1801, 12, 31, 368},      //
-    {1804, 2, 29, 1158},      // first leap day
-    {1804, 3, 1, 1159},       //
-    {1899, 12, 31, 36162},    //
-    {1900, 1, 1, 36163},      //
-    {1900, 2, 28, 36221},     // 1900 is not a leap year ...
-    {1900, 3, 1, 36222},      // ... so 1 March follows 28 February
-    {1900, 12, 31, 36527},    //
-    {1901, 1, 1, 36528},      //
-    {2000, 2, 29, 72746},     // 2000 is a leap year
-    {2000, 3, 1, 72747},      //
-    {2026, 12, 12, 82529},    //
-    {2100, 2, 29, 109271},    // and so is 2100, by the same rule
-    {2100, 3, 1, 109272},     //
+    {1801, 1, 1, 4},        // the first day of the calendar
+    {1801, 12, 31, 368},    //
+    {1804, 2, 29, 1158},    // first leap day
+    {1804, 3, 1, 1159},     //
+    {1899, 12, 31, 36162},  //
+    {1900, 1, 1, 36163},    //
+    {1900, 2, 28, 36221},   // 1900 is not a leap year ...
+    {1900, 3, 1, 36222},    // ... so 1 March follows 28 February
+    {1900, 12, 31, 36527},  //
+    {1901, 1, 1, 36528},    //
+    {2000, 2, 29, 72746},   // 2000 is a leap year
+    {2000, 3, 1, 72747},    //
+    {2026, 12, 12, 82529},  //
+    {2100, 2, 29, 109271},  // and so is 2100, by the same rule
+    {2100, 3, 1, 109272},   //
 };
 
 TEST(DayCount, KnownDatesBothWays) {
@@ -43,7 +43,8 @@ TEST(DayCount, EveryDayFrom1801To2200RoundTripsAndIsConsecutive) {
     for (int year = 1801; year <= 2200; ++year) {
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= daysInMonth(month, year); ++day) {
-                ASSERT_EQ(dayCountOf(year, month, day), expected) << year << "-" << month << "-" << day;
+                ASSERT_EQ(dayCountOf(year, month, day), expected)
+                    << year << "-" << month << "-" << day;
                 ASSERT_EQ(calendarDateOf(expected), (CalendarDate{year, month, day}));
                 ++expected;
             }
@@ -82,10 +83,10 @@ struct TimeCase {
 };
 
 constexpr TimeCase kTimes[] = {
-    {0, 0, 0, 0, 0},           // midnight exactly is "no time"
-    {0, 0, 0, 1, 2},           //
-    {0, 1, 0, 0, 6001},        //
-    {1, 0, 0, 0, 360001},      //
+    {0, 0, 0, 0, 0},            // midnight exactly is "no time"
+    {0, 0, 0, 1, 2},            //
+    {0, 1, 0, 0, 6001},         //
+    {1, 0, 0, 0, 360001},       //
     {12, 30, 15, 50, 4501551},  //
     {23, 59, 59, 99, 8640000},  // the last hundredth of the day
     {24, 0, 0, 0, -1},          // parts out of range

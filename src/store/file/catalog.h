@@ -13,10 +13,10 @@
 namespace chronoly {
 
 struct StoredTable {
-    std::string name;       // as stored ("Schedule", "UNNAMED")
+    std::string name;  // as stored ("Schedule", "UNNAMED")
     std::uint32_t number = 0;
-    TableLayout layout;     // decoded from the stored definition; its declared
-                            // name opens this table of this file
+    TableLayout layout;  // decoded from the stored definition; its declared
+                         // name opens this table of this file
 };
 
 // Tables in the order of their names in the file. A table whose definition

@@ -194,10 +194,18 @@ Status EntryTree::seek(std::string_view key, Seek mode, std::optional<Entry>* en
     const bool forward = mode == Seek::AtOrAfter || mode == Seek::After;
     std::ptrdiff_t i = 0;
     switch (mode) {
-        case Seek::AtOrAfter: i = static_cast<std::ptrdiff_t>(leaf->lowerBound(key)); break;
-        case Seek::After: i = static_cast<std::ptrdiff_t>(leaf->upperBound(key)); break;
-        case Seek::Before: i = static_cast<std::ptrdiff_t>(leaf->lowerBound(key)) - 1; break;
-        case Seek::AtOrBefore: i = static_cast<std::ptrdiff_t>(leaf->upperBound(key)) - 1; break;
+        case Seek::AtOrAfter:
+            i = static_cast<std::ptrdiff_t>(leaf->lowerBound(key));
+            break;
+        case Seek::After:
+            i = static_cast<std::ptrdiff_t>(leaf->upperBound(key));
+            break;
+        case Seek::Before:
+            i = static_cast<std::ptrdiff_t>(leaf->lowerBound(key)) - 1;
+            break;
+        case Seek::AtOrBefore:
+            i = static_cast<std::ptrdiff_t>(leaf->upperBound(key)) - 1;
+            break;
     }
     return settle(path, leaf, i, forward, entry, cursor);
 }

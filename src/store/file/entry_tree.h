@@ -79,7 +79,9 @@ public:
     // stale, and step() then says so.
     class Cursor {
     public:
-        bool usable(const EntryTree& tree) const { return leaf_ && generation_ == tree.generation_; }
+        bool usable(const EntryTree& tree) const {
+            return leaf_ && generation_ == tree.generation_;
+        }
 
     private:
         friend class EntryTree;

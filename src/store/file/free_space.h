@@ -39,7 +39,7 @@ private:
     void insert(std::uint32_t offset, std::uint32_t length);
     void erase(std::map<std::uint32_t, std::uint32_t>::iterator it);
 
-    std::map<std::uint32_t, std::uint32_t> extents_;  // offset -> length
+    std::map<std::uint32_t, std::uint32_t> extents_;            // offset -> length
     std::set<std::pair<std::uint32_t, std::uint32_t>> bySize_;  // (length, offset)
 };
 

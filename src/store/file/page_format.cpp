@@ -226,8 +226,8 @@ std::optional<std::vector<Entry>> unpackEntries(std::span<const std::uint8_t> bo
         // The entry's bytes are the previous entry's first `shared` bytes
         // followed by its own; split them into key and data directly.
         const char* own_bytes = reinterpret_cast<const char*>(body.data() + pos);
-        const EntryBytes before = entries.empty() ? EntryBytes{}
-                                                  : EntryBytes{entries.back().key, entries.back().data};
+        const EntryBytes before =
+            entries.empty() ? EntryBytes{} : EntryBytes{entries.back().key, entries.back().data};
         Entry entry;
         entry.key.resize(keyLength);
         entry.data.resize(total - keyLength);

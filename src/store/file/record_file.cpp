@@ -26,8 +26,10 @@ bool isInterruptedCreation(std::span<const std::uint8_t> bytes) {
     for (std::size_t at = 0; at < bytes.size(); at += kWriteBlock) {
         const std::size_t n = std::min(kWriteBlock, bytes.size() - at);
         const auto block = bytes.subspan(at, n);
-        const bool zero = std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0; });
-        if (!zero && !std::equal(block.begin(), block.end(), fresh.begin() + static_cast<std::ptrdiff_t>(at))) {
+        const bool zero =
+            std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0; });
+        if (!zero && !std::equal(block.begin(), block.end(),
+                                 fresh.begin() + static_cast<std::ptrdiff_t>(at))) {
             return false;
         }
     }

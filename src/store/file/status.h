@@ -33,9 +33,9 @@ inline constexpr int kDriverError = 90;
 
 // Driver codes reported under code 90.
 namespace driver_err {
-inline constexpr int kDamagedFile = 1001;  // a page, entry or definition does not parse
-inline constexpr int kTableExists = 1002;  // create of a table the file already has
-inline constexpr int kFileTooLarge = 1003;  // the page area would pass 4 GiB
+inline constexpr int kDamagedFile = 1001;    // a page, entry or definition does not parse
+inline constexpr int kTableExists = 1002;    // create of a table the file already has
+inline constexpr int kFileTooLarge = 1003;   // the page area would pass 4 GiB
 inline constexpr int kNoTransaction = 1004;  // commit or roll back with none begun
 }  // namespace driver_err
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/file/file_io.h"
 #include "store/file/entry_keys.h"
+#include "store/file/file_io.h"
 #include "store/file/record_file.h"
 #include "store/file/status.h"
 #include "store/layout/record.h"
@@ -74,7 +74,8 @@ public:
     // error 32.
     static constexpr std::chrono::milliseconds kDefaultWait{5000};
 
-    explicit TableHandle(const TableLayout& layout, RecordFileRegistry& registry = processRegistry());
+    explicit TableHandle(const TableLayout& layout,
+                         RecordFileRegistry& registry = processRegistry());
     ~TableHandle();
     TableHandle(const TableHandle&) = delete;
     TableHandle& operator=(const TableHandle&) = delete;

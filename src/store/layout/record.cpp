@@ -51,7 +51,8 @@ std::int64_t Record::number(int field) const {
     const FieldLayout& f = fieldAt(field);
     const auto bytes = bytesOf(f);
     switch (f.type) {
-        case FieldType::Byte: return bytes[0];
+        case FieldType::Byte:
+            return bytes[0];
         case FieldType::Short: {
             std::int16_t v;
             std::memcpy(&v, bytes.data(), 2);
@@ -62,8 +63,11 @@ std::int64_t Record::number(int field) const {
             std::memcpy(&v, bytes.data(), 4);
             return v;
         }
-        case FieldType::Decimal: return decodePackedDecimal(bytes);
-        default: assert(false && "not a numeric field"); return 0;
+        case FieldType::Decimal:
+            return decodePackedDecimal(bytes);
+        default:
+            assert(false && "not a numeric field");
+            return 0;
     }
 }
 
@@ -71,7 +75,9 @@ void Record::setNumber(int field, std::int64_t value) {
     const FieldLayout& f = fieldAt(field);
     auto bytes = bytesOf(f);
     switch (f.type) {
-        case FieldType::Byte: bytes[0] = static_cast<std::uint8_t>(value); break;
+        case FieldType::Byte:
+            bytes[0] = static_cast<std::uint8_t>(value);
+            break;
         case FieldType::Short: {
             const auto v = static_cast<std::int16_t>(value);
             std::memcpy(bytes.data(), &v, 2);
@@ -82,8 +88,11 @@ void Record::setNumber(int field, std::int64_t value) {
             std::memcpy(bytes.data(), &v, 4);
             break;
         }
-        case FieldType::Decimal: encodePackedDecimal(value, bytes); break;
-        default: assert(false && "not a numeric field");
+        case FieldType::Decimal:
+            encodePackedDecimal(value, bytes);
+            break;
+        default:
+            assert(false && "not a numeric field");
     }
 }
 

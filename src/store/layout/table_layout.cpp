@@ -10,10 +10,14 @@ char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 std::uint16_t fixedSize(FieldType type) {
     switch (type) {
-        case FieldType::Byte: return 1;
-        case FieldType::Short: return 2;
-        case FieldType::Long: return 4;
-        default: return 0;
+        case FieldType::Byte:
+            return 1;
+        case FieldType::Short:
+            return 2;
+        case FieldType::Long:
+            return 4;
+        default:
+            return 0;
     }
 }
 

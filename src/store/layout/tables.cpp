@@ -7,10 +7,10 @@ namespace {
 using T = FieldType;
 using namespace key_attr;
 
-constexpr std::uint8_t kIdKey = kPrimary | kOmitEmpty | kIgnoreCase;        // 0x16
-constexpr std::uint8_t kListKey = kDuplicates | kOmitEmpty | kIgnoreCase;   // 0x07
-constexpr std::uint8_t kUniqueKey = kOmitEmpty | kIgnoreCase;               // 0x06
-constexpr std::uint8_t kTodoKey = kDuplicates | kIgnoreCase;                // 0x05
+constexpr std::uint8_t kIdKey = kPrimary | kOmitEmpty | kIgnoreCase;       // 0x16
+constexpr std::uint8_t kListKey = kDuplicates | kOmitEmpty | kIgnoreCase;  // 0x07
+constexpr std::uint8_t kUniqueKey = kOmitEmpty | kIgnoreCase;              // 0x06
+constexpr std::uint8_t kTodoKey = kDuplicates | kIgnoreCase;               // 0x05
 
 // Schedule and History share their fields up to the advance warning time;
 // History has no advance-warned flag.

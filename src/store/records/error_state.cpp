@@ -22,7 +22,8 @@ void SavedError::save(const ErrorState& error) {
 namespace {
 
 std::string describe(const ErrorState& e) {
-    if (e.code == err::kDriverError) return e.driverText + " (" + std::to_string(e.driverCode) + ")";
+    if (e.code == err::kDriverError)
+        return e.driverText + " (" + std::to_string(e.driverCode) + ")";
     return e.text + " (" + std::to_string(e.code) + ")";
 }
 

@@ -11,7 +11,7 @@ namespace chronoly {
 
 struct ErrorState {
     int code = 0;
-    std::string text;  // the code's text ("File Not Found")
+    std::string text;    // the code's text ("File Not Found")
     int driverCode = 0;  // for code 90 only
     std::string driverText;
 

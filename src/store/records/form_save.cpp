@@ -50,9 +50,12 @@ FormKind scriptingFormKind(RecordStore& store) {
 
 Task<FormOutcome> FormSave::confirm(Record& record) {
     switch (request_) {
-        case FormRequest::Insert: co_return co_await insert(record);
-        case FormRequest::Change: co_return co_await change(record);
-        case FormRequest::Delete: co_return co_await remove(record);
+        case FormRequest::Insert:
+            co_return co_await insert(record);
+        case FormRequest::Change:
+            co_return co_await change(record);
+        case FormRequest::Delete:
+            co_return co_await remove(record);
     }
     co_return FormOutcome{};
 }

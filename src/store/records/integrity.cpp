@@ -140,9 +140,7 @@ Task<int> categoryInUse(RecordStore& store, const std::string& category) {
     co_return -1;
 }
 
-std::string categoryOf(const Record& category) {
-    return category.rawText(cat::Category);
-}
+std::string categoryOf(const Record& category) { return category.rawText(cat::Category); }
 
 }  // namespace
 
@@ -224,7 +222,8 @@ Task<int> changeScheduleRecord(RecordStore& store, Record& task, std::int32_t sa
 Task<int> changeCategoryRecord(RecordStore& store, Record& category,
                                const std::string& savedCategory) {
     Record* buffer = &category;
-    LinkStep refuseRenameWhileUsed = [&store, buffer, savedCategory](const Record& changed) -> Task<bool> {
+    LinkStep refuseRenameWhileUsed = [&store, buffer,
+                                      savedCategory](const Record& changed) -> Task<bool> {
         Record old = changed;
         old.setText(cat::Category, savedCategory);
         const std::string oldName = categoryOf(old);

@@ -28,7 +28,8 @@ Task<int> removeScriptingRecord(RecordStore& store, const Record& step);
 Task<int> changeScheduleRecord(RecordStore& store, Record& task, std::int32_t savedId);
 // `savedCategory` is the CAT:CATEGORY when the form opened. A refused
 // rename puts it back into `category`.
-Task<int> changeCategoryRecord(RecordStore& store, Record& category, const std::string& savedCategory);
+Task<int> changeCategoryRecord(RecordStore& store, Record& category,
+                               const std::string& savedCategory);
 Task<int> changeToDoRecord(RecordStore& store, Record& item);
 Task<int> changeScriptingRecord(RecordStore& store, Record& step);
 

@@ -17,9 +17,8 @@ constexpr MessageIcon kQuestion = MessageIcon::Exclamation;
 
 }  // namespace
 
-StandardWarning standardWarning(int number, std::string_view firstSlot,
-                                std::string_view secondSlot, std::string_view errorText,
-                                int errorCode) {
+StandardWarning standardWarning(int number, std::string_view firstSlot, std::string_view secondSlot,
+                                std::string_view errorText, int errorCode) {
     const std::string first = trimmed(firstSlot);
     const std::string second = trimmed(secondSlot);
     const std::string error(errorText);
@@ -69,14 +68,15 @@ StandardWarning standardWarning(int number, std::string_view firstSlot,
                         "Referential Integrity Delete Error"),
                     std::nullopt};
         case 14:
-            return {box("An error was experienced during the update of record.  Error: " + error +
-                            ".",
-                        "Record Insert Error"),
-                    std::nullopt};
+            return {
+                box("An error was experienced during the update of record.  Error: " + error + ".",
+                    "Record Insert Error"),
+                std::nullopt};
         case 15:
             if (errorCode == 0 || errorCode == err::kRecordChanged) {
-                return {box("This record was changed by another station.", "Update Operation Error"),
-                        std::nullopt};
+                return {
+                    box("This record was changed by another station.", "Update Operation Error"),
+                    std::nullopt};
             }
             return {box("An error (" + error + ") was experienced" +
                             " when attempting to update a record from the file.  Probable Cause: " +
@@ -126,9 +126,10 @@ StandardWarning standardWarning(int number, std::string_view firstSlot,
                         kQuestion, kOk | kCancel, kCancel),
                     std::nullopt};
         case 28:
-            return {box(first + " File Load Error.  " + "The file you've requested contains no text.",
-                        "File Load Error"),
-                    std::nullopt};
+            return {
+                box(first + " File Load Error.  " + "The file you've requested contains no text.",
+                    "File Load Error"),
+                std::nullopt};
         case 29:
             if (first == "Down") {
                 return {box("The end of the viewed file was encountered.  Do you want to start "

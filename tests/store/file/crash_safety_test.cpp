@@ -20,7 +20,8 @@ namespace chronoly {
 namespace {
 
 // table -> record number -> (image, memo)
-using Contents = std::map<std::string, std::map<std::uint32_t, std::pair<std::string, std::string>>>;
+using Contents =
+    std::map<std::string, std::map<std::uint32_t, std::pair<std::string, std::string>>>;
 
 Contents readContents(FileSystem& fs) {
     Contents contents;
@@ -146,8 +147,9 @@ TEST(CrashSafety, EveryInterruptedCommitLeavesTheStateBeforeOrAfterIt) {
         }
         ASSERT_LT(acked + 1, states.size());
         for (const Image& image : images) {
-            SCOPED_TRACE(testing::Message() << "cut " << cut << " mode " << static_cast<int>(image.mode)
-                                            << " seed " << image.seed);
+            SCOPED_TRACE(testing::Message()
+                         << "cut " << cut << " mode " << static_cast<int>(image.mode) << " seed "
+                         << image.seed);
             auto disk = fs.crashImage(image.mode, image.seed);
             if (disk->exists("SM.KDB")) {
                 const CheckReport report = checkRecordFile(*disk, "SM.KDB");

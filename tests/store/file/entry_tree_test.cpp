@@ -65,7 +65,8 @@ std::set<std::uint32_t> reachablePages(EntryTree& tree) {
                         EXPECT_LE(p.spaceBytes, kMaxPageBytes);
                         pages.insert(p.address);
                         return true;
-                    }).ok());
+                    })
+                    .ok());
     return pages;
 }
 
@@ -129,9 +130,9 @@ TEST(EntryTree, SeekModesAcrossPageBoundaries) {
         int expected;  // -1: none
     };
     const Case cases[] = {
-        {10, Seek::AtOrAfter, 10},   {11, Seek::AtOrAfter, 12},   {10, Seek::After, 12},
-        {10, Seek::Before, 8},       {11, Seek::Before, 10},      {10, Seek::AtOrBefore, 10},
-        {11, Seek::AtOrBefore, 10},  {0, Seek::Before, -1},       {1998, Seek::After, -1},
+        {10, Seek::AtOrAfter, 10},   {11, Seek::AtOrAfter, 12},      {10, Seek::After, 12},
+        {10, Seek::Before, 8},       {11, Seek::Before, 10},         {10, Seek::AtOrBefore, 10},
+        {11, Seek::AtOrBefore, 10},  {0, Seek::Before, -1},          {1998, Seek::After, -1},
         {1999, Seek::AtOrAfter, -1}, {5000, Seek::AtOrBefore, 1998},
     };
     for (const Case& c : cases) {
@@ -166,7 +167,8 @@ TEST(EntryTree, SeekModesAcrossPageBoundaries) {
         if (e) forward.push_back(e->key);
     }
     ASSERT_EQ(forward.size(), 1000u);
-    for (std::size_t i = 0; i < forward.size(); ++i) EXPECT_EQ(forward[i], keyOf(2 * static_cast<int>(i)));
+    for (std::size_t i = 0; i < forward.size(); ++i)
+        EXPECT_EQ(forward[i], keyOf(2 * static_cast<int>(i)));
     ASSERT_TRUE(t.seek(keyOf(1000), Seek::AtOrAfter, &e, &cursor).ok());
     ASSERT_TRUE(t.step(cursor, false, &e).ok());
     EXPECT_EQ(e->key, keyOf(998));

@@ -1,11 +1,10 @@
 // Several real processes on one record file: commits survive SIGKILL, no
 // update is lost between processes, and a dead lock holder blocks no one.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -110,7 +109,8 @@ TEST_F(ProcessSharingTest, FourProcessesIncrementingSharedRecordsLoseNoUpdate) {
     }
     constexpr int kPerProcess = 150;
     std::vector<std::unique_ptr<ChildProcess>> workers;
-    for (int i = 0; i < 4; ++i) workers.push_back(worker({"increment", dir_, std::to_string(kPerProcess)}));
+    for (int i = 0; i < 4; ++i)
+        workers.push_back(worker({"increment", dir_, std::to_string(kPerProcess)}));
     for (auto& w : workers) {
         auto line = w->readLine(std::chrono::seconds(120));
         EXPECT_EQ(line.value_or("(nothing)"), "done " + std::to_string(kPerProcess));

@@ -295,7 +295,8 @@ TEST_F(TableHandleTest, TransactionsCommitOrRollBackAcrossTables) {
     openOrCreate(scr);
     TableHandle* both[] = {&sch, &scr};
     ASSERT_TRUE(process.beginTransaction(both, std::chrono::seconds(2)).ok());
-    EXPECT_EQ(process.beginTransaction(both, std::chrono::seconds(2)).code, err::kTransactionActive);
+    EXPECT_EQ(process.beginTransaction(both, std::chrono::seconds(2)).code,
+              err::kTransactionActive);
     Record t = task(1, 1, 1);
     ASSERT_TRUE(sch.add(t).ok());
     Record step(scriptingTable());
@@ -365,9 +366,9 @@ TEST_F(TableHandleTest, DriverOptions) {
         const char* reply;
     };
     const Case cases[] = {
-        {"FULLBUILD", 0, "OFF"},     {"FULLBUILD=ON", 0, "ON"},   {"fullbuild", 0, "ON"},
-        {"FULLBUILD=no", 0, "OFF"},  {"QUICKSCAN=on", 0, "ON"},   {"QUICKSCAN=off", 0, "OFF"},
-        {"Recover=10", 0, ""},       {"KCF=/etc/x.cfg", 0, ""},   {"PNM=chronoly", 0, ""},
+        {"FULLBUILD", 0, "OFF"},    {"FULLBUILD=ON", 0, "ON"}, {"fullbuild", 0, "ON"},
+        {"FULLBUILD=no", 0, "OFF"}, {"QUICKSCAN=on", 0, "ON"}, {"QUICKSCAN=off", 0, "OFF"},
+        {"Recover=10", 0, ""},      {"KCF=/etc/x.cfg", 0, ""}, {"PNM=chronoly", 0, ""},
         {"NOSUCHOPTION=1", 80, ""},
     };
     for (const Case& c : cases) {

@@ -125,9 +125,12 @@ TEST(TableLayout, RecordLengthsMemosAndKeyCounts) {
         const char* memo;
     };
     const Row rows[] = {
-        {&scheduleTable(), 412, 9, "SCH:MESSAGE"},   {&schedule1Table(), 412, 9, "SCH1:MESSAGE"},
-        {&historyTable(), 411, 7, "HIS:MESSAGE"},    {&categoriesTable(), 20, 1, nullptr},
-        {&todoTable(), 42, 3, nullptr},              {&scriptingTable(), 622, 1, nullptr},
+        {&scheduleTable(), 412, 9, "SCH:MESSAGE"},
+        {&schedule1Table(), 412, 9, "SCH1:MESSAGE"},
+        {&historyTable(), 411, 7, "HIS:MESSAGE"},
+        {&categoriesTable(), 20, 1, nullptr},
+        {&todoTable(), 42, 3, nullptr},
+        {&scriptingTable(), 622, 1, nullptr},
         {&tagFileTable(), 20, 2, nullptr},
     };
     for (const Row& r : rows) {
@@ -161,9 +164,13 @@ TEST(TableLayout, KeysWithComponentsAndAttributes) {
         {&scheduleTable(), "SCH:KEYTASKTYPE", 0x07, {"SCH:TASKTYPE", "SCH:DESCRIPTION"}},
         {&scheduleTable(), "SCH:KEYTASKDATE", 0x07, {"SCH:TASKTYPE", "SCH:DATE", "SCH:TIME"}},
         {&scheduleTable(), "SCH:KEYDATEENABLED", 0x07, {"SCH:DISABLED", "SCH:DATE", "SCH:TIME"}},
-        {&scheduleTable(), "SCH:KEYADVANCED", 0x07,
+        {&scheduleTable(),
+         "SCH:KEYADVANCED",
+         0x07,
          {"SCH:ADVANCEWARNED", "SCH:ADVANCEWARNDATE", "SCH:ADVANCEWARNTIME"}},
-        {&schedule1Table(), "SCH1:KEYDATEENABLED", 0x07,
+        {&schedule1Table(),
+         "SCH1:KEYDATEENABLED",
+         0x07,
          {"SCH1:DISABLED", "SCH1:DATE", "SCH1:TIME"}},
         {&historyTable(), "HIS:KEYID", 0x16, {"HIS:ID"}},
         {&historyTable(), "HIS:KEYTASKDATE", 0x07, {"HIS:TASKTYPE", "HIS:DATE", "HIS:TIME"}},

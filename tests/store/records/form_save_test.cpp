@@ -15,7 +15,8 @@ using testing_support::ScriptedPrompter;
 class FormSaveTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (Table* t : {&store.schedule(), &store.categories(), &store.todo(), &store.scripting()}) {
+        for (Table* t :
+             {&store.schedule(), &store.categories(), &store.todo(), &store.scripting()}) {
             ASSERT_TRUE(runToCompletion(store.useTable(*t))->opened);
         }
     }
@@ -41,7 +42,8 @@ TEST_F(FormSaveTest, InsertAddsOnConfirmingAndNamesTheClashingKey) {
     FormSave second(store, categoryFormKind(store, ""), FormRequest::Insert, again);
     EXPECT_EQ(confirm(second, again), stays);
     ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_EQ(prompter.shown[0].text, "Adding this record creates a duplicate entry for the key:Category");
+    EXPECT_EQ(prompter.shown[0].text,
+              "Adding this record creates a duplicate entry for the key:Category");
     EXPECT_EQ(count(store.categories()), 1u);
 }
 

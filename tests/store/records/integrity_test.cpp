@@ -14,7 +14,8 @@ using testing_support::ScriptedPrompter;
 class IntegrityTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (Table* t : {&store.schedule(), &store.categories(), &store.todo(), &store.scripting()}) {
+        for (Table* t :
+             {&store.schedule(), &store.categories(), &store.todo(), &store.scripting()}) {
             ASSERT_TRUE(runToCompletion(store.useTable(*t))->opened);
         }
     }
@@ -43,7 +44,8 @@ protected:
         std::vector<std::pair<std::int64_t, std::int64_t>> out;
         Record s(scriptingTable());
         store.scripting().positionByKey(scr::KeyId);
-        while (store.scripting().next(s)) out.push_back({s.number(scr::Id), s.number(scr::Sequence)});
+        while (store.scripting().next(s))
+            out.push_back({s.number(scr::Id), s.number(scr::Sequence)});
         return out;
     }
     std::vector<std::string> categories() {
@@ -183,7 +185,8 @@ TEST_F(IntegrityTest, ANewTaskIdCarriesTheStepsAlong) {
     addStep(6, 1);
     t.setNumber(sch::Id, 8);
     EXPECT_EQ(run(changeScheduleRecord(store, t, 5)), 0);
-    EXPECT_EQ(steps(), (std::vector<std::pair<std::int64_t, std::int64_t>>{{6, 1}, {8, 1}, {8, 2}}));
+    EXPECT_EQ(steps(),
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{6, 1}, {8, 1}, {8, 2}}));
 }
 
 TEST_F(IntegrityTest, AFailedDeleteOfAStepLeavesEverythingAsItWas) {

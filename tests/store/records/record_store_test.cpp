@@ -116,7 +116,8 @@ TEST_F(DamagedKeysTest, YesRebuildsTheKeysAndOpens) {
     prompter.answers = {button::kYes};
     EXPECT_TRUE(open(store.todo()).opened);
     ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_EQ(prompter.shown[0].text, "SM\\!ToDo key file is invalid.  Do you want to rebuild the key?");
+    EXPECT_EQ(prompter.shown[0].text,
+              "SM\\!ToDo key file is invalid.  Do you want to rebuild the key?");
     Record item(todoTable());
     ASSERT_TRUE(store.todo().positionByKey(tdo::KeyTodo));
     ASSERT_TRUE(store.todo().next(item));

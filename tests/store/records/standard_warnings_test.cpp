@@ -26,19 +26,21 @@ struct Case {
 
 // Every warning, word for word, with "E" standing for the error text.
 const Case kCases[] = {
-    {1, "SM\\!Schedule  ", "", 47, "Error: (E) accessing SM\\!Schedule.  Press OK to end this application.",
-     "Invalid File", I, kOk, kOk, "Invalid File!"},
+    {1, "SM\\!Schedule  ", "", 47,
+     "Error: (E) accessing SM\\!Schedule.  Press OK to end this application.", "Invalid File", I,
+     kOk, kOk, "Invalid File!"},
     {2, "SM\\!ToDo", "", 46, "SM\\!ToDo key file is invalid.  Do you want to rebuild the key?",
      "Invalid Key", Q, kYes | kNo, kYes, "Invalid Key!"},
-    {3, "SM\\!ToDo", "", 5, "Error: (E) repairing key for SM\\!ToDo.  Press OK to end this application.",
+    {3, "SM\\!ToDo", "", 5,
+     "Error: (E) repairing key for SM\\!ToDo.  Press OK to end this application.",
      "Key Rebuild Error", I, kOk, kOk, "Error Rebuilding Key!"},
     {4, "SM\\!ToDo", "", 5, "Error: (E) creating SM\\!ToDo.  Press OK to end this application.",
      "File Creation Error", I, kOk, kOk, "File Creation Error!"},
     {5, "SM\\!ToDo", "", 5,
      "Error: (E) opening created file:SM\\!ToDo.  Press OK to end this application.",
      "File Creation Error", I, kOk, kOk, "File Creation Error!"},
-    {10, "Priority", "1 and 10", 0, "The value of Priority must be between 1 and 10.", "Range Error",
-     I, kOk, kOk, nullptr},
+    {10, "Priority", "1 and 10", 0, "The value of Priority must be between 1 and 10.",
+     "Range Error", I, kOk, kOk, nullptr},
     {12, "Schedule", "", 0,
      "This record is referenced from the file Schedule.  Linking field(s) have been restricted "
      "from change and have been reset to original values.",
@@ -78,8 +80,9 @@ const Case kCases[] = {
      "This procedure was called to delete a record, however deletions are not allowed for this "
      "procedure.  Press OK to return to the calling procedure",
      "Invalid Request", I, kOk, kOk, nullptr},
-    {24, "By System ID", "", 40, "Adding this record creates a duplicate entry for the key:By System ID",
-     "Duplicate Key Error", I, kOk, kOk, nullptr},
+    {24, "By System ID", "", 40,
+     "Adding this record creates a duplicate entry for the key:By System ID", "Duplicate Key Error",
+     I, kOk, kOk, nullptr},
     {25, "", "", 40, "Attempts to automatically number this record have failed.  Error: E.",
      "Auto Increment Error", I, kRetry | kCancel, kCancel, nullptr},
     {26, "KEYCODES.TXT", "", 2, "KEYCODES.TXT File Load Error.  Error: E.", "File Load Error", I,
@@ -87,8 +90,8 @@ const Case kCases[] = {
     {27, "KEYCODES.TXT", "", 0, "Are you certain you want to stop loading KEYCODES.TXT?",
      "Cancel Request", Q, kOk | kCancel, kCancel, nullptr},
     {28, "KEYCODES.TXT", "", 0,
-     "KEYCODES.TXT File Load Error.  The file you've requested contains no text.", "File Load Error",
-     I, kOk, kOk, nullptr},
+     "KEYCODES.TXT File Load Error.  The file you've requested contains no text.",
+     "File Load Error", I, kOk, kOk, nullptr},
     {29, "Down", "", 0,
      "The end of the viewed file was encountered.  Do you want to start again from the beginning?",
      "End of File Error", Q, kYes | kNo, kYes, nullptr},
@@ -103,7 +106,8 @@ const Case kCases[] = {
      "record.",
      "Confirm Delete", Q, kOk | kCancel, kCancel, nullptr},
     {34, "Delete", "Todo", 32,
-     "Error: (E) attempting to frame the Delete transaction on Todo.  Delete transaction cancelled.",
+     "Error: (E) attempting to frame the Delete transaction on Todo.  Delete transaction "
+     "cancelled.",
      "Transaction Framing Error", I, kOk, kOk, nullptr},
     {35, "Scripting", "", 33,
      "Error: (E) attempting to access a record from the Scripting file.  Returning to previous "
@@ -140,7 +144,8 @@ TEST(ErrorText, SavedErrorFirstThenCurrentWithDriverTextForCode90) {
     EXPECT_FALSE(saved.holdsError());  // taking the text clears it
     EXPECT_EQ(takeErrorText(saved, current), "File Not Found (2)");
 
-    const ErrorState driver = ErrorState::of(Status::driver(28, "Writing a page: No space left on device"));
+    const ErrorState driver =
+        ErrorState::of(Status::driver(28, "Writing a page: No space left on device"));
     EXPECT_EQ(takeErrorText(saved, driver), "Writing a page: No space left on device (28)");
     saved.save(driver);
     EXPECT_EQ(takeErrorText(saved, current), "Writing a page: No space left on device (28)");

@@ -1,11 +1,10 @@
 // The cases where another copy of the program works on the same file, with
 // a real second process.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
