@@ -119,7 +119,7 @@ std::string memoFor(int id) {
     return text;
 }
 
-Record scheduleRecord(const TableLayout& layout, int id) {
+Record scheduleRecord(const TableLayout& layout, int id, bool memo = true) {
     static const char* categories[] = {"Backup", "Reports", "", "Mail"};
     static const char* types[] = {"Program", "Reminder", "Script"};
     Record r(layout);
@@ -135,15 +135,16 @@ Record scheduleRecord(const TableLayout& layout, int id) {
     r.setNumber(sch::Time, 1 + (id * 3607) % 8640000);
     r.setFlag(sch::Disabled, id % 5 == 0);
     r.setText(sch::AlarmFile, id % 4 == 0 ? "/usr/share/sounds/bell.wav" : "");
-    r.setMemo(memoFor(id));
+    if (memo) r.setMemo(memoFor(id));
     return r;
 }
 
-void addSchedule(FileMaker& maker, const std::string& file, int first, int last) {
+void addSchedule(FileMaker& maker, const std::string& file, int first, int last,
+                 int memoEvery = 1) {
     TableHandle t(maker.in(file, scheduleTable()), maker.registry());
     check(t.open(), "opening Schedule");
     for (int id = first; id <= last; ++id) {
-        Record r = scheduleRecord(t.layout(), id);
+        Record r = scheduleRecord(t.layout(), id, id % memoEvery == 0);
         check(t.add(r), "adding task " + std::to_string(id));
     }
 }
@@ -385,7 +386,9 @@ int run(const fs::path& outDir) {
         writeVariants(out, "few-records", readBytes(maker.pathOf("few")), false);
 
         createAll(maker, "many");
-        addSchedule(maker, "many", 1, 300);
+        // Enough records for index pages over the leaves, with few memos to
+        // keep the file small.
+        addSchedule(maker, "many", 1, 120, 10);
         churn(maker, "many", 7);
         writeVariants(out, "many-records", readBytes(maker.pathOf("many")), true);
 

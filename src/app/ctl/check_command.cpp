@@ -4,7 +4,8 @@
 
 namespace chronoly::ctl {
 
-int runCheck(const CommandLine& line, std::ostream& out, std::ostream& /*err*/) {
+int runCheck(const CommandLine& line, const Clock& /*clock*/, std::ostream& out,
+             std::ostream& /*err*/) {
     const CheckReport report = checkRecordFile(realFileSystem(), line.operands[0]);
     if (report.sound()) {
         out << "ok: " << std::to_string(report.tables) << " tables, "

@@ -1,6 +1,7 @@
 #include "app/ctl/command_line.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace chronoly::ctl {
 
@@ -58,12 +59,21 @@ std::string parseCommandArguments(const CommandSpec& command, std::span<const st
             if (spec->valueName.empty()) {
                 if (equals != std::string::npos) return "option " + name + " takes no value";
                 line->options.emplace_back(name, std::string());
-            } else if (equals != std::string::npos) {
-                line->options.emplace_back(name, arg.substr(equals + 1));
-            } else if (i + 1 < args.size()) {
-                line->options.emplace_back(name, args[++i]);
             } else {
-                return "option " + name + " needs a value " + std::string(spec->valueName);
+                std::string value;
+                if (equals != std::string::npos) {
+                    value = arg.substr(equals + 1);
+                } else if (i + 1 < args.size()) {
+                    value = args[++i];
+                } else {
+                    return "option " + name + " needs a value " + std::string(spec->valueName);
+                }
+                if (spec->continuesValue != nullptr && i + 1 < args.size() &&
+                    spec->continuesValue(args[i + 1])) {
+                    value += ' ';
+                    value += args[++i];
+                }
+                line->options.emplace_back(name, std::move(value));
             }
         } else if (line->operands.size() < command.operands.size()) {
             line->operands.push_back(arg);
@@ -77,9 +87,26 @@ std::string parseCommandArguments(const CommandSpec& command, std::span<const st
     return {};
 }
 
+std::optional<std::int64_t> parseWholeNumber(std::string_view text, std::int64_t lowest,
+                                             std::int64_t highest) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || stop != end || value < lowest || value > highest) return std::nullopt;
+    return value;
+}
+
 std::string usageLine(const CommandSpec& command) {
-    std::string text = "usage: " + std::string(kProgramName) + " " + std::string(command.name);
-    if (!command.synopsis.empty()) text += " " + std::string(command.synopsis);
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about the
+    // temporaries of "a" + string.
+    std::string text = "usage: ";
+    text += kProgramName;
+    text += ' ';
+    text += command.name;
+    if (!command.synopsis.empty()) {
+        text += ' ';
+        text += command.synopsis;
+    }
     return text;
 }
 

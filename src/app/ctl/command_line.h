@@ -8,6 +8,7 @@
 // alike.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -15,6 +16,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "runtime/clock.h"
 
 namespace chronoly::ctl {
 
@@ -30,10 +33,17 @@ struct OptionSpec {
     std::string_view name;       // as typed: "--json"
     std::string_view valueName;  // "WHEN" for an option that takes a value; empty for a flag
     std::string_view help;
+    // For a value that may span two arguments (`--after 2025-03-10 08:00`):
+    // whether the argument after the value continues it. It is then joined
+    // to the value with a blank, so that the quoted one-argument form reads
+    // the same.
+    bool (*continuesValue)(std::string_view next) = nullptr;
 };
 
 struct CommandLine;
-using CommandFunction = int (*)(const CommandLine& line, std::ostream& out, std::ostream& err);
+// Commands take "now" from `clock`, so that tests can fix it.
+using CommandFunction = int (*)(const CommandLine& line, const Clock& clock, std::ostream& out,
+                                std::ostream& err);
 
 struct CommandSpec {
     std::string_view name;      // "dump"
@@ -69,6 +79,11 @@ struct CommandLine {
 // Returns the usage error in words, or an empty text when the arguments fit.
 std::string parseCommandArguments(const CommandSpec& command, std::span<const std::string> args,
                                   CommandLine* line);
+
+// A whole number from `lowest` to `highest` as typed, digits only after an
+// optional minus; nullopt for anything else.
+std::optional<std::int64_t> parseWholeNumber(std::string_view text, std::int64_t lowest,
+                                             std::int64_t highest);
 
 // The usage line of a command: "usage: chronolyctl dump FILE [TABLE] [--json]".
 std::string usageLine(const CommandSpec& command);

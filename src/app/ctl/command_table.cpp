@@ -11,11 +11,77 @@ constexpr std::array<std::string_view, 1> kFileOperand = {"FILE"};
 constexpr std::array<std::string_view, 2> kFileTableOperands = {"FILE", "TABLE"};
 constexpr std::array<std::string_view, 1> kCommandOperand = {"COMMAND"};
 
+constexpr std::array<std::string_view, 1> kIdOperand = {"ID"};
+
 constexpr std::array<OptionSpec, 1> kDumpOptions = {{
     {"--json", "", "write one JSON object: per table, keyed by its name, an array of records"},
 }};
 
-constexpr std::array<CommandSpec, 3> kCommands = {{
+constexpr std::array<OptionSpec, 21> kAddOptions = {{
+    {"--type", "TYPE", "Run Program, Display Message, Both (the default) or None"},
+    {"--description", "TEXT", "what the task is (at most 40 bytes)"},
+    {"--category", "NAME", "one of the categories set up in Chronoly"},
+    {"--command", "COMMAND", "the program to run, with its arguments (at most 80 bytes)"},
+    {"--path", "DIR", "the folder to run it in (at most 80 bytes)"},
+    {"--message", "TEXT", "the message to display (at most 1000 bytes)"},
+    {"--schedule", "SCHEDULE",
+     "Once, Day of Week (the default), Day of Month, Monthly, Yearly or Custom"},
+    {"--days", "DAYS", "weekdays for Day of Week and Day of Month: sun,mon,tue,wed,thu,fri,sat"},
+    {"--ordinals", "WHICH", "for Day of Month, which of those weekdays: 1st,2nd,3rd,4th,last"},
+    {"--every", "N", "for Custom, repeat every N units (1 to 99999; default 1)"},
+    {"--unit", "UNIT", "for Custom: minute(s), hour(s) (the default), day(s) ... year(s)"},
+    {"--date", "YYYY-MM-DD", "the first date to perform the task (default today)"},
+    {"--time", "HH:MM[:SS]", "the time of day to perform it (default now)"},
+    {"--alarm", "FILE", "play this sound file as an alarm"},
+    {"--warn-date", "YYYY-MM-DD", "give an advance warning on this date"},
+    {"--warn-time", "HH:MM[:SS]", "the time of the advance warning (needs --warn-date)"},
+    {"--warn-if-missed", "", "warn when the task was not run on its date (the default)"},
+    {"--no-warn-if-missed", "", "do not warn when the task was missed"},
+    {"--ask-first", "", "ask before performing the task whether to skip it"},
+    {"--skip-next", "", "skip the next occurrence"},
+    {"--disabled", "", "add the task disabled: it is kept but never performed"},
+}};
+
+constexpr std::array<OptionSpec, 2> kListOptions = {{
+    {"--all", "", "also the disabled tasks, the unscheduled ones and the history"},
+    {"--json", "", "write a JSON array of tasks"},
+}};
+
+constexpr std::array<OptionSpec, 1> kShowOptions = {{
+    {"--json", "", "write one JSON object, keyed by field name"},
+}};
+
+constexpr std::array<OptionSpec, 3> kNextOptions = {{
+    {"-n", "COUNT", "how many occurrences (default 5)"},
+    {"--after", "YYYY-MM-DD [HH:MM[:SS]]", "the first occurrence after this moment",
+     continuesWithTime},
+    {"--json", "", "write a JSON array of occurrences"},
+}};
+
+constexpr std::array<OptionSpec, 1> kHistoryOptions = {{
+    {"--json", "", "write a JSON array of history records"},
+}};
+
+constexpr std::array<CommandSpec, 9> kCommands = {{
+    {
+        .name = "add",
+        .synopsis = "[OPTIONS]",
+        .summary = "add a task and print its ID",
+        .help = "Adds a task to the schedule of the current directory, creating SM.KDB when\n"
+                "there is none, and prints the new task's ID. What no option gives is what\n"
+                "Chronoly's schedule form gives a new task: today, now, 'Day of Week' on\n"
+                "every day with 'last' ticked, warn if missed, type 'Both', every 1 hour(s).\n"
+                "A task of type 'None' runs at 23:59:54.99, as the form sets it.\n"
+                "\n"
+                "Texts are matched without regard to case. Options that only count for\n"
+                "another schedule type (--days, --ordinals, --every, --unit) are refused\n"
+                "rather than kept unused. A date that does not fit the schedule type is\n"
+                "kept, with a warning. Nothing is written unless every value is good.",
+        .operands = {},
+        .requiredOperands = 0,
+        .options = kAddOptions,
+        .run = runAdd,
+    },
     {
         .name = "check",
         .synopsis = "FILE",
@@ -63,6 +129,79 @@ constexpr std::array<CommandSpec, 3> kCommands = {{
         .requiredOperands = 0,
         .options = {},
         .run = runHelp,
+    },
+    {
+        .name = "history",
+        .synopsis = "[--json]",
+        .summary = "list the occurrences performed, newest first",
+        .help = "Lists the history records the scheduler keeps in the schedule, one for each\n"
+                "occurrence it performed (completed and disabled), newest first: by the date\n"
+                "and time of the occurrence, then by ID. The columns and JSON fields are\n"
+                "those of 'list'.",
+        .operands = {},
+        .requiredOperands = 0,
+        .options = kHistoryOptions,
+        .run = runHistory,
+    },
+    {
+        .name = "list",
+        .synopsis = "[--all] [--json]",
+        .summary = "list the enabled tasks in the order they come due",
+        .help = "Lists the enabled tasks in the order the scheduler takes them: by next date\n"
+                "and time. With --all, then the enabled tasks that have no date, time or\n"
+                "disabled flag (the scheduler never sees them), the disabled tasks, and the\n"
+                "history records of occurrences performed, with a STATE column.\n"
+                "\n"
+                "Text output has one task a line under a heading: ID, DATE, TIME, TYPE,\n"
+                "SCHEDULE and DESCRIPTION; '-' stands for no date or time. JSON output is\n"
+                "an array of objects with id, date, time, type, schedule, description,\n"
+                "category, state, disabled, completed, skip_next, last_run_date and\n"
+                "last_run_time; a missing date or time is null.",
+        .operands = {},
+        .requiredOperands = 0,
+        .options = kListOptions,
+        .run = runList,
+    },
+    {
+        .name = "next",
+        .synopsis = "ID [-n COUNT] [--after YYYY-MM-DD [HH:MM[:SS]]] [--json]",
+        .summary = "show when a task comes next",
+        .help = "Shows the next COUNT occurrences of task ID as the scheduler would perform\n"
+                "them, each performed when due; the task is not changed. The first is the\n"
+                "task's next date and time, or with --after the first occurrence the\n"
+                "schedule gives after that moment (midnight when no time is given). A\n"
+                "'Once' task has one occurrence at most.\n"
+                "\n"
+                "Text output has one occurrence a line: date, time and weekday. JSON output\n"
+                "is an array of objects with date, time and weekday.",
+        .operands = kIdOperand,
+        .requiredOperands = 1,
+        .options = kNextOptions,
+        .run = runNext,
+    },
+    {
+        .name = "remove",
+        .synopsis = "ID",
+        .summary = "delete a task and its script",
+        .help = "Deletes task ID and the steps of its script together, as Chronoly's delete\n"
+                "does. Prints nothing when it succeeds.",
+        .operands = kIdOperand,
+        .requiredOperands = 1,
+        .options = {},
+        .run = runRemove,
+    },
+    {
+        .name = "show",
+        .synopsis = "ID [--json]",
+        .summary = "show every field of a task",
+        .help = "Shows every field of task ID under the Schedule table's field names, and\n"
+                "its message: dates as YYYY-MM-DD, times as HH:MM:SS (with hundredths when\n"
+                "there are any), flags as yes or no. JSON output is one object with the\n"
+                "same names, flags as booleans and a missing date or time as null.",
+        .operands = kIdOperand,
+        .requiredOperands = 1,
+        .options = kShowOptions,
+        .run = runShow,
     },
 }};
 

@@ -10,9 +10,18 @@
 
 namespace chronoly::ctl {
 
-int runCheck(const CommandLine& line, std::ostream& out, std::ostream& err);
-int runDump(const CommandLine& line, std::ostream& out, std::ostream& err);
-int runHelp(const CommandLine& line, std::ostream& out, std::ostream& err);
+int runAdd(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
+int runCheck(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
+int runDump(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
+int runHelp(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
+int runHistory(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
+int runList(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
+int runNext(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
+int runRemove(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
+int runShow(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
+
+// Whether the argument after `next --after DATE` is its time.
+bool continuesWithTime(std::string_view next);
 
 // Every command, in the order the help lists them.
 std::span<const CommandSpec> commandTable();

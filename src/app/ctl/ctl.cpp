@@ -80,6 +80,12 @@ void printCommandHelp(const CommandSpec& command, std::ostream& out) {
 }
 
 int runChronolyctl(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    const SystemClock clock;
+    return runChronolyctl(args, clock, out, err);
+}
+
+int runChronolyctl(std::span<const std::string> args, const Clock& clock, std::ostream& out,
+                   std::ostream& err) {
     if (args.empty()) {
         printOverview(out);
         return finished(exit_code::kSuccess, out, err);
@@ -122,7 +128,7 @@ int runChronolyctl(std::span<const std::string> args, std::ostream& out, std::os
             return exit_code::kFailure;
         }
     }
-    return finished(command->run(line, out, err), out, err);
+    return finished(command->run(line, clock, out, err), out, err);
 }
 
 }  // namespace chronoly::ctl

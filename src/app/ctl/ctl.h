@@ -13,11 +13,15 @@
 #include <string>
 
 #include "app/ctl/command_line.h"
+#include "runtime/clock.h"
 
 namespace chronoly::ctl {
 
-// `args` are the arguments after the program name.
+// `args` are the arguments after the program name. "Now" is the system's
+// local time, or `clock`'s.
 int runChronolyctl(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+int runChronolyctl(std::span<const std::string> args, const Clock& clock, std::ostream& out,
+                   std::ostream& err);
 
 // The program's usage and command list, and one command's help.
 void printOverview(std::ostream& out);

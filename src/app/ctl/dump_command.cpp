@@ -146,7 +146,7 @@ int dumpTable(const CommandLine& line, const StoredTable& table, RecordFileRegis
 
 }  // namespace
 
-int runDump(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int runDump(const CommandLine& line, const Clock& /*clock*/, std::ostream& out, std::ostream& err) {
     const std::string& path = line.operands[0];
     std::vector<StoredTable> tables;
     const Status listed = listStoredTables(realFileSystem(), path, &tables);

@@ -3,7 +3,7 @@
 
 namespace chronoly::ctl {
 
-int runHelp(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int runHelp(const CommandLine& line, const Clock& /*clock*/, std::ostream& out, std::ostream& err) {
     const std::optional<std::string> name = line.operand(0);
     if (!name) {
         printOverview(out);

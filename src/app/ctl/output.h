@@ -1,16 +1,21 @@
 #pragma once
 // Texts the commands share for what they print.
 
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/file/status.h"
 
 namespace chronoly::ctl {
 
+enum class Backslashes { Escape, Keep };
+
 // `text` with backslash, tab, CR and LF written as \\, \t, \r and \n, so
-// that any text fits on one line and in one tab-separated column.
-std::string escapedForLine(std::string_view text);
+// that any text fits on one line and in one tab-separated column. Text
+// only for people to read may keep its backslashes single.
+std::string escapedForLine(std::string_view text, Backslashes backslashes = Backslashes::Escape);
 
 // `text` without its trailing blanks.
 std::string_view withoutTrailingBlanks(std::string_view text);
@@ -18,5 +23,15 @@ std::string_view withoutTrailingBlanks(std::string_view text);
 // What went wrong, as users read it: "File Not Found (2)", or the driver's
 // own text and code for code 90.
 std::string statusText(const Status& status);
+
+struct Column {
+    std::string_view heading;  // none at all: the table has no heading line
+    bool alignRight = false;
+};
+
+// `rows` in columns as wide as their widest cell, two blanks apart; the
+// last column is not padded, so that lines carry no trailing blanks.
+void printColumns(std::ostream& out, const std::vector<Column>& columns,
+                  const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace chronoly::ctl

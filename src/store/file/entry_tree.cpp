@@ -51,6 +51,7 @@ Status damaged(std::uint32_t address, const std::string& why) {
 
 void EntryTree::reset(std::uint32_t rootAddress) {
     rootAddress_ = rootAddress;
+    loaded_.clear();
     root_.reset();
     committed_.reset();
     superseded_.clear();
@@ -82,6 +83,15 @@ Status EntryTree::child(Node& parent, std::size_t index, NodePtr* out) {
     NodePtr& slot = parent.children[index];
     if (!slot) {
         const std::uint32_t address = parent.childAddresses[index];
+        // A page listed under several parents (only a damaged file does
+        // that) is decoded once, so such a file cannot multiply the work.
+        if (auto seen = loaded_.find(address); seen != loaded_.end()) {
+            if (NodePtr node = seen->second.lock(); node && node->level + 1 == parent.level) {
+                slot = node;
+                *out = slot;
+                return Status::success();
+            }
+        }
         Page page;
         std::uint32_t space = 0;
         Status s = reader_.readPage(address, &page, &space);
@@ -95,6 +105,7 @@ Status EntryTree::child(Node& parent, std::size_t index, NodePtr* out) {
         node->entries = std::move(page.entries);
         node->childAddresses = std::move(page.children);
         node->children.resize(node->childAddresses.size());
+        loaded_[address] = node;
         slot = std::move(node);
     }
     *out = slot;
@@ -404,6 +415,14 @@ Status EntryTree::flushNode(Node& node, PageWriter& writer) {
         }
         if (c) node.childAddresses[i] = c->address;
     }
+    // A damaged page read earlier can bring keys outside its range into a
+    // change (a merge, an insert beside them); never write such a page.
+    for (std::size_t i = 1; i < node.entries.size(); ++i) {
+        if (!(node.entries[i - 1].key < node.entries[i].key)) {
+            return Status::driver(driver_err::kDamagedFile,
+                                  "Entries out of order: the file's tree is damaged");
+        }
+    }
     // Lend the entries to the page for encoding instead of copying them.
     Page page;
     page.level = static_cast<std::uint8_t>(node.level);
@@ -414,6 +433,7 @@ Status EntryTree::flushNode(Node& node, PageWriter& writer) {
     Status s = writer.writePage(bytes, &node.address, &node.spaceBytes);
     if (!s.ok()) return s;
     node.dirty = false;
+    loaded_.erase(node.address);  // whatever was known at this address is gone
     return Status::success();
 }
 

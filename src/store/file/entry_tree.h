@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -158,6 +159,7 @@ private:
     NodePtr committed_;  // the root of the committed tree
     std::vector<Extent> superseded_;
     std::uint64_t generation_ = 0;
+    std::unordered_map<std::uint32_t, std::weak_ptr<Node>> loaded_;  // pages read, by address
 };
 
 }  // namespace chronoly

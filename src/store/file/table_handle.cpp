@@ -495,8 +495,12 @@ Status TableHandle::eraseRange(const std::string& prefix) {
         Status s = tree.seek(prefix, Seek::AtOrAfter, &e);
         if (!s.ok()) return s;
         if (!e || !startsWith(e->key, prefix)) return Status::success();
-        s = tree.erase(e->key);
+        bool erased = false;
+        s = tree.erase(e->key, &erased);
         if (!s.ok()) return s;
+        // An entry that reading in order reaches but a lookup cannot sits
+        // outside its page's range: the tree is damaged.
+        if (!erased) return damaged("An entry lies outside its page's key range");
     }
 }
 

@@ -84,6 +84,16 @@ TEST(ChronolyctlBinary, MainHandsOverStreamsAndExitCode) {
          2,
          "",
          "chronolyctl dump: missing FILE\nusage: chronolyctl dump FILE [TABLE] [--json]\n"},
+        // A task added by one process is read back by the next.
+        {{"-C", data.path(), "add", "--date", "2025-03-10", "--time", "09:00", "--description",
+          "From a process"},
+         0,
+         "3\n",
+         ""},
+        {{"-C", data.path(), "next", "3", "-n", "2"},
+         0,
+         "2025-03-10  09:00:00  Monday\n2025-03-11  09:00:00  Tuesday\n",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -43,14 +43,19 @@ struct RunResult {
     std::string err;
 };
 
-inline RunResult runCtl(const std::vector<std::string>& args) {
+inline RunResult runCtl(const std::vector<std::string>& args, const Clock& clock) {
     std::ostringstream out;
     std::ostringstream err;
     RunResult result;
-    result.code = runChronolyctl(args, out, err);
+    result.code = runChronolyctl(args, clock, out, err);
     result.out = out.str();
     result.err = err.str();
     return result;
+}
+
+inline RunResult runCtl(const std::vector<std::string>& args) {
+    const SystemClock clock;
+    return runCtl(args, clock);
 }
 
 // The program's declaration of a table, declared in `directory` instead of

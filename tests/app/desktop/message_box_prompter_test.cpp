@@ -6,18 +6,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "desktop_test_support.h"
+
 namespace chronoly {
 namespace {
 
-// One application for the whole test program, on whatever platform the
-// environment names (offscreen in CI).
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "desktop_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
+using testing_support::app;
 
 TEST(MessageBoxPrompter, ShowsTheMessageAndAnswersThroughTheEventLoop) {
     app();

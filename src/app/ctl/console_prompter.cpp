@@ -1,0 +1,49 @@
+#include "app/ctl/console_prompter.h"
+
+#include <string_view>
+
+#include "app/ctl/command_line.h"
+#include "app/ctl/output.h"
+
+namespace chronoly::ctl {
+
+namespace {
+
+std::string_view buttonName(int button) {
+    switch (button) {
+        case button::kOk:
+            return "OK";
+        case button::kYes:
+            return "Yes";
+        case button::kNo:
+            return "No";
+        case button::kRetry:
+            return "Retry";
+        case button::kCancel:
+            return "Cancel";
+        default:
+            return "?";
+    }
+}
+
+// More than one bit: the message asked something.
+bool isQuestion(int buttons) { return (buttons & (buttons - 1)) != 0; }
+
+}  // namespace
+
+// One message, one line. Backslashes stay single, as in table names like
+// SM\!Schedule: the line is for reading, not for reading back.
+void ConsolePrompter::show(const Message& message, std::function<void(int)> answered) {
+    err_ << kProgramName << ": ";
+    if (!message.caption.empty()) {
+        err_ << escapedForLine(message.caption, Backslashes::Keep) << ": ";
+    }
+    err_ << escapedForLine(message.text, Backslashes::Keep);
+    if (isQuestion(message.buttons)) {
+        err_ << " [answered " << buttonName(message.defaultButton) << ']';
+    }
+    err_ << '\n';
+    answered(message.defaultButton);
+}
+
+}  // namespace chronoly::ctl

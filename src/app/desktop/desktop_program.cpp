@@ -1,0 +1,207 @@
+#include "app/desktop/desktop_program.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <iostream>
+
+#include "app/desktop/desktop_services.h"
+#include "app/desktop/main_frame.h"
+#include "app/desktop/message_box_prompter.h"
+#include "app/desktop/message_window.h"
+#include "platform/program_launcher.h"
+#include "runtime/clock.h"
+#include "store/records/record_store.h"
+
+namespace chronoly {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: chronoly [-C DIR]... [Qt options such as -platform offscreen]\n"
+    "  -C DIR   use the record files and RX40.INI in DIR (several: each relative\n"
+    "           to the one before)\n";
+
+// SIGTERM and SIGINT reach the event loop through a socket pair: the
+// handler only writes a byte, the frame's close-down runs as an ordinary
+// event.
+int signalSocket = -1;
+
+extern "C" void onTerminationSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalSocket, &byte, 1);
+    errno = saved;
+}
+
+class TerminationSignals {
+public:
+    explicit TerminationSignals(std::function<void()> handler) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds_) != 0) return;
+        signalSocket = fds_[0];
+        notifier_ = std::make_unique<QSocketNotifier>(fds_[1], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, handler] {
+            char bytes[16];
+            while (::read(fds_[1], bytes, sizeof bytes) > 0) {
+            }
+            handler();
+        });
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, &oldTerm_);
+        ::sigaction(SIGINT, &action, &oldInt_);
+    }
+    ~TerminationSignals() {
+        if (!notifier_) return;
+        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+        ::sigaction(SIGINT, &oldInt_, nullptr);
+        notifier_.reset();
+        signalSocket = -1;
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+private:
+    int fds_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+    struct sigaction oldTerm_ {};
+    struct sigaction oldInt_ {};
+};
+
+// The frame with its "&File" menu open on "&Setup", as a picture.
+bool saveScreenshot(MainFrame& frame, const QString& file) {
+    QMenu* menu = frame.findChild<QMenu*>("fileMenu");
+    QPixmap shot;
+    if (menu && !menu->actions().isEmpty()) {
+        QAction* first = menu->actions().front();
+        frame.statusBar()->showMessage(first->statusTip());
+        shot = frame.grab();
+        const QRect title = frame.menuBar()->actionGeometry(menu->menuAction());
+        const QPoint at = frame.menuBar()->mapTo(&frame, title.bottomLeft());
+        menu->ensurePolished();
+        menu->adjustSize();
+        menu->setActiveAction(first);
+        QPainter painter(&shot);
+        painter.drawPixmap(at, menu->grab());
+    } else {
+        shot = frame.grab();
+    }
+    return shot.save(file, "PNG");
+}
+
+}  // namespace
+
+DesktopArguments parseDesktopArguments(const std::vector<std::string>& args) {
+    DesktopArguments parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "-C" || a == "--screenshot") {
+            if (!hasValue) {
+                parsed.error = "option " + a + " needs a value";
+                return parsed;
+            }
+            if (a == "-C") {
+                parsed.directories.push_back(args[++i]);
+            } else {
+                parsed.screenshot = args[++i];
+            }
+        } else if (a == "-h" || a == "--help") {
+            parsed.help = true;
+        } else {
+            parsed.error = "unknown argument " + a;
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+int runDesktopProgram(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Chronoly");
+    QApplication::setWindowIcon(chronolyIcon());
+    // Hidden in the tray the frame is no visible window, and closing some
+    // other window must not end the program: only the frame's close-down
+    // does.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const DesktopArguments parsed = parseDesktopArguments(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "chronoly: " << parsed.error << "\n" << kUsage;
+        return 2;
+    }
+    if (parsed.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    for (const std::string& dir : parsed.directories) {
+        if (::chdir(dir.c_str()) != 0) {
+            std::cerr << "chronoly: cannot change to " << dir << ": " << std::strerror(errno) << "\n";
+            return 1;
+        }
+    }
+
+    MessageBoxPrompter storePrompter;
+    RecordStore store(storePrompter);
+    SystemClock clock;
+    MessageWindowManager messages(store);
+    const LinuxProgramLauncher platformLauncher;
+    DesktopProgramLauncher launcher(platformLauncher);
+    MainFrame frame({store, clock, messages, launcher, nullptr, nullptr, QString()});
+
+    int status = 0;
+    auto end = [&status](int code) {
+        status = code;
+        QCoreApplication::exit(code);
+    };
+    QObject::connect(&frame, &MainFrame::closedDown, &app, [end] { end(0); });
+    QObject::connect(&frame, &MainFrame::halted, &app, [end](const QString& text) {
+        std::cerr << text.toStdString() << "\n";
+        end(1);
+    });
+    // The session may end: the answer is yes, after a close-down.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &frame,
+                     [&frame](QSessionManager&) { frame.closeDown(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &frame, [&frame] { frame.closeDown(); });
+    TerminationSignals terminationSignals([&frame] { frame.closeDown(); });
+
+    // Start-up runs inside the event loop, so that its questions are
+    // answered there and its outcome can end the loop.
+    QTimer::singleShot(0, &frame, [&] {
+        startDetached(frame.open(), [&](std::optional<std::string> haltText) {
+            if (haltText) {
+                std::cerr << *haltText << "\n";
+                end(1);
+                return;
+            }
+            if (parsed.screenshot.empty()) return;
+            QTimer::singleShot(500, &frame, [&] {
+                const bool saved = saveScreenshot(frame, QString::fromStdString(parsed.screenshot));
+                if (!saved) std::cerr << "chronoly: cannot write " << parsed.screenshot << "\n";
+                frame.closeDown();
+                if (!saved) end(1);
+            });
+        });
+    });
+    const int code = app.exec();
+    return status != 0 ? status : code;
+}
+
+}  // namespace chronoly

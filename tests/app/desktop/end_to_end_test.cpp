@@ -1,0 +1,204 @@
+// The real programs together: chronolyctl puts tasks into a schedule, the
+// desktop program (on the offscreen platform) performs them when they come
+// due, and SIGTERM ends it cleanly.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "runtime/date_time.h"
+#include "runtime/ini_file.h"
+#include "store/file/file_io.h"
+#include "store/file/table_handle.h"
+#include "store/layout/tables.h"
+#include "support/child_process.h"
+
+namespace chronoly {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ChildProcess;
+
+class TempDirectory {
+public:
+    explicit TempDirectory(const char* name) {
+        std::string pattern = ::testing::TempDir() + name + "-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = fs::canonical(pattern).string();
+    }
+    ~TempDirectory() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Runs chronolyctl in `dir` and gives its first line of output, or nullopt
+// when it failed.
+std::optional<std::string> chronolyctl(const std::string& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), {CHRONOLYCTL_PATH, "-C", dir});
+    ChildProcess ctl(args);
+    const std::optional<std::string> line = ctl.readLine(std::chrono::seconds(20));
+    const int status = ctl.wait();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return line.value_or("");
+}
+
+// A moment a few seconds from now, as chronolyctl takes it and as the
+// record keeps it.
+struct Due {
+    std::string date, time;
+    DayCount day = 0;
+    TimeValue timeValue = 0;
+};
+
+Due secondsFromNow(int seconds) {
+    const std::time_t when = std::time(nullptr) + seconds;
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char date[16], time[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    std::strftime(time, sizeof time, "%H:%M:%S", &local);
+    return {date, time, dayCountOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+            timeValueOf(local.tm_hour, local.tm_min, local.tm_sec, 0)};
+}
+
+// The Schedule table of `dir`; records read with it point to it, so it
+// lives as long as they do.
+TableLayout scheduleLayoutIn(const std::string& dir) {
+    TableLayout layout = scheduleTable();
+    layout.declaredName = dir + "/" + layout.declaredName;
+    return layout;
+}
+
+// Every record of the table, read afresh.
+std::vector<Record> recordsOf(const TableLayout& layout) {
+    RecordFileRegistry registry(realFileSystem());
+    TableHandle table(layout, registry);
+    std::vector<Record> records;
+    if (!table.open().ok() || !table.positionByKey(-1).ok()) return records;
+    Record r(layout);
+    while (table.next(r).ok()) records.push_back(r);
+    return records;
+}
+
+bool isHistory(const Record& r) { return r.flag(sch::Completed) && r.flag(sch::Disabled); }
+
+// The task (not a history record) with `id`.
+const Record* taskWithId(const std::vector<Record>& records, std::int64_t id) {
+    for (const Record& r : records) {
+        if (!isHistory(r) && r.number(sch::Id) == id) return &r;
+    }
+    return nullptr;
+}
+
+const Record* historyOf(const std::vector<Record>& records, const std::string& description) {
+    for (const Record& r : records) {
+        if (isHistory(r) && r.text(sch::Description) == description) return &r;
+    }
+    return nullptr;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(EndToEnd, DueTasksArePerformedRecordedAndMovedOnAndSigtermEndsTheProgramCleanly) {
+    TempDirectory data("chronoly-data");
+    TempDirectory work("chronoly-work");
+    ASSERT_FALSE(data.path().empty());
+    ASSERT_FALSE(work.path().empty());
+
+    // Both come due a few seconds after the program has started.
+    const Due due = secondsFromNow(4);
+    const auto once = chronolyctl(data.path(), {"add", "--type", "Run Program", "--description", "once",
+                                                "--command", "echo once > once.txt", "--path", work.path(),
+                                                "--schedule", "Once", "--date", due.date, "--time",
+                                                due.time, "--no-warn-if-missed"});
+    ASSERT_TRUE(once.has_value());
+    const auto repeating = chronolyctl(
+        data.path(), {"add", "--type", "Run Program", "--description", "repeating", "--command",
+                      "echo again >> again.txt", "--path", work.path(), "--schedule", "Custom", "--every",
+                      "1", "--unit", "minute(s)", "--date", due.date, "--time", due.time,
+                      "--no-warn-if-missed"});
+    ASSERT_TRUE(repeating.has_value());
+    const std::int64_t onceId = std::stoll(*once);
+    const std::int64_t repeatingId = std::stoll(*repeating);
+
+    ChildProcess chronoly({CHRONOLY_PATH, "-C", data.path(), "-platform", "offscreen"});
+    ASSERT_TRUE(chronoly.started());
+
+    // Passes come every 2.5 seconds, one task each.
+    const TableLayout layout = scheduleLayoutIn(data.path());
+    std::vector<Record> records;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    auto done = [&] {
+        return fs::exists(work.file("once.txt")) && fs::exists(work.file("again.txt")) &&
+               historyOf(records, "once") && historyOf(records, "repeating");
+    };
+    while (std::chrono::steady_clock::now() < deadline) {
+        records = recordsOf(layout);
+        if (done()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    ASSERT_TRUE(done()) << "the tasks were not performed in time";
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(fileText(work.file("once.txt")), "once\n");
+    EXPECT_EQ(fileText(work.file("again.txt")), "again\n");
+
+    // The Once task is gone; the repeating one waits for its next minute.
+    EXPECT_EQ(taskWithId(records, onceId), nullptr);
+    const Record* next = taskWithId(records, repeatingId);
+    ASSERT_NE(next, nullptr);
+    const auto moment = [](const Record& r) { return r.number(sch::Date) * 8640000 + r.number(sch::Time); };
+    EXPECT_GT(moment(*next), static_cast<std::int64_t>(due.day) * 8640000 + due.timeValue);
+    EXPECT_EQ((moment(*next) - (static_cast<std::int64_t>(due.day) * 8640000 + due.timeValue)) % 6000, 0)
+        << "whole minutes on";
+    EXPECT_FALSE(next->flag(sch::Disabled));
+    EXPECT_NE(next->number(sch::LastRunDate), 0);
+
+    // Each occurrence is a history record at its scheduled moment.
+    int histories = 0;
+    for (const Record& r : records) histories += isHistory(r);
+    EXPECT_EQ(histories, 2);
+    for (const char* description : {"once", "repeating"}) {
+        SCOPED_TRACE(description);
+        const Record* history = historyOf(records, description);
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(history->number(sch::Date), due.day);
+        EXPECT_EQ(history->number(sch::Time), due.timeValue);
+    }
+
+    chronoly.signal(SIGTERM);
+    const int status = chronoly.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string ini = data.file("RX40.INI");
+    EXPECT_GT(readIniNumber(ini, "Main", "Width"), 0);
+    EXPECT_GT(readIniNumber(ini, "Main", "Height"), 0);
+    EXPECT_EQ(readIniString(ini, "Main", "Maximize", ""), "No");
+}
+
+TEST(EndToEnd, AFolderThatCannotBeEnteredIsAStartFailure) {
+    ChildProcess chronoly({CHRONOLY_PATH, "-C", "/nonexistent/chronoly", "-platform", "offscreen"});
+    const int status = chronoly.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+}  // namespace
+}  // namespace chronoly

@@ -1,0 +1,87 @@
+// Renders the Setup window, a message window and the calendar as they
+// look, and with CHRONOLY_SCREENSHOTS=DIR also writes them there as
+// setup.png, message-window.png and calendar.png (for the documentation).
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QImage>
+#include <QPixmap>
+#include <cstdlib>
+#include <string>
+
+#include "app/desktop/calendar_window.h"
+#include "app/desktop/message_window.h"
+#include "app/desktop/setup_window.h"
+#include "desktop_test_support.h"
+#include "store/layout/tables.h"
+
+namespace chronoly {
+namespace {
+
+using namespace testing_support;
+
+QWidget* shownWindow(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == name && w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
+// The window as drawn; saved when a directory is asked for.
+void render(QWidget* window, const char* file) {
+    ASSERT_NE(window, nullptr);
+    const QImage image = window->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), window->size() * image.devicePixelRatio());
+    // Something is drawn: not every pixel has the background's colour.
+    const QRgb background = image.pixel(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; y += 2) {
+        for (int x = 0; x < image.width() && !drawn; x += 2)
+            drawn = image.pixel(x, y) != background;
+    }
+    EXPECT_TRUE(drawn) << file;
+    if (const char* dir = std::getenv("CHRONOLY_SCREENSHOTS")) {
+        const QString path = QString::fromLocal8Bit(dir) + "/" + file;
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+}
+
+class ScreenshotTest : public WindowTest {};
+
+TEST_F(ScreenshotTest, SetupWindow) {
+    Settings settings;
+    settings.historyExpires = 30;
+    QCoro::Task<void> running = runSetup(nullptr, store, settings, nullptr);
+    settle();
+    QWidget* window = shownWindow("setupWindow");
+    render(window, "setup.png");
+    if (window) window->close();
+    settle();
+}
+
+TEST_F(ScreenshotTest, MessageWindow) {
+    MessageWindowManager windows(store);
+    windows.open("Quarterly VAT return is due on Friday.\nThe figures are in the shared folder.");
+    settle();
+    render(shownWindow("messageWindow"), "message-window.png");
+}
+
+TEST_F(ScreenshotTest, Calendar) {
+    SettableClock clock{Moment{dayCountOf(2026, 4, 15), timeValueOf(9, 0, 0, 0)}};
+    Record task(scheduleTable());
+    task.setText(sch::ScheduleType, "Day of Week");
+    task.setFlag(sch::Monday, true);
+    task.setFlag(sch::Friday, true);
+    QCoro::Task<DayCount> running = calendar(nullptr, dayCountOf(2026, 4, 17), "Next Date",
+                                             CalendarMode::FitTask, &task, clock);
+    settle();
+    QWidget* window = shownWindow("calendarWindow");
+    render(window, "calendar.png");
+    if (window) window->close();
+    settle();
+}
+
+}  // namespace
+}  // namespace chronoly
