@@ -193,6 +193,26 @@ TEST(EndToEnd, DueTasksArePerformedRecordedAndMovedOnAndSigtermEndsTheProgramCle
     EXPECT_EQ(readIniString(ini, "Main", "Maximize", ""), "No");
 }
 
+TEST(EndToEnd, AFirstRunMakesItsFilesSilentlyAndCtrlCEndsItCleanly) {
+    TempDirectory data("chronoly-first");
+    ASSERT_FALSE(data.path().empty());
+    ChildProcess chronoly({CHRONOLY_PATH, "-C", data.path(), "-platform", "offscreen"});
+    ASSERT_TRUE(chronoly.started());
+    // The tag file is the last one the start-up makes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(data.file("TagFile_.KDB")) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(fs::exists(data.file("SM.KDB")));
+    ASSERT_TRUE(fs::exists(data.file("TagFile_.KDB")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    chronoly.signal(SIGINT);
+    const int status = chronoly.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GT(readIniNumber(data.file("RX40.INI"), "Main", "Width"), 0);
+}
+
 TEST(EndToEnd, AFolderThatCannotBeEnteredIsAStartFailure) {
     ChildProcess chronoly({CHRONOLY_PATH, "-C", "/nonexistent/chronoly", "-platform", "offscreen"});
     const int status = chronoly.wait();
