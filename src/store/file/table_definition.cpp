@@ -33,19 +33,6 @@ bool isKnownType(std::uint8_t code) {
     return false;
 }
 
-std::uint16_t fixedSize(FieldType type) {
-    switch (type) {
-        case FieldType::Byte:
-            return 1;
-        case FieldType::Short:
-            return 2;
-        case FieldType::Long:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
 std::string typeName(FieldType type) {
     switch (type) {
         case FieldType::Byte:
@@ -241,7 +228,7 @@ private:
         // Records are read through these sizes, so a wrong one would reach
         // past a number or past the record image.
         if (!f.isGroup() && f.size == 0) return fail(label + ": size 0");
-        if (fixedSize(f.type) != 0 && f.size != fixedSize(f.type)) {
+        if (fixedFieldSize(f.type) != 0 && f.size != fixedFieldSize(f.type)) {
             return fail(label + ": size " + number(f.size) + " for a " + typeName(f.type));
         }
         if (f.type == FieldType::Decimal && f.size > kMaxDecimalSize) {

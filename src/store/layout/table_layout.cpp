@@ -8,7 +8,18 @@ namespace {
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::uint16_t fixedSize(FieldType type) {
+
+template <typename Items>
+int indexByName(const Items& items, std::string_view name) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (equalsIgnoringCase(items[i].name, name)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::uint16_t fixedFieldSize(FieldType type) {
     switch (type) {
         case FieldType::Byte:
             return 1;
@@ -20,16 +31,6 @@ std::uint16_t fixedSize(FieldType type) {
             return 0;
     }
 }
-
-template <typename Items>
-int indexByName(const Items& items, std::string_view name) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (equalsIgnoringCase(items[i].name, name)) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-}  // namespace
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -71,7 +72,7 @@ std::string TableLayoutBuilder::fullName(std::string_view name) const {
 
 TableLayoutBuilder& TableLayoutBuilder::field(std::string_view name, FieldType type,
                                               std::uint16_t size) {
-    if (fixedSize(type) != 0) size = fixedSize(type);
+    if (fixedFieldSize(type) != 0) size = fixedFieldSize(type);
     assert(size > 0 && type != FieldType::Group);
     layout_.fields.push_back({fullName(name), type, layout_.recordLength, size});
     layout_.recordLength = static_cast<std::uint16_t>(layout_.recordLength + size);

@@ -21,6 +21,10 @@ enum class FieldType : std::uint8_t {
     Group = 22,
 };
 
+// The size of the fixed-size types (BYTE 1, SHORT 2, LONG 4); 0 for the
+// others, whose size the declaration gives.
+std::uint16_t fixedFieldSize(FieldType type);
+
 struct FieldLayout {
     std::string name;  // as declared: prefix, colon, upper case ("SCH:ID")
     FieldType type = FieldType::Byte;
