@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace chronoly {
+
+// Virtual key in the low byte, modifier bits above it.
+using KeyCode = std::uint16_t;
+
+inline constexpr KeyCode kShiftBit = 0x100;
+inline constexpr KeyCode kCtrlBit = 0x200;
+inline constexpr KeyCode kAltBit = 0x400;
+inline constexpr KeyCode kModifierBits = kShiftBit | kCtrlBit | kAltBit;
+
+constexpr std::uint8_t virtualKeyOf(KeyCode code) { return static_cast<std::uint8_t>(code & 0xFF); }
+constexpr KeyCode modifiersOf(KeyCode code) { return static_cast<KeyCode>(code & kModifierBits); }
+
+struct KeyName {
+    std::string name;  // upper case
+    KeyCode code = 0;
+};
+
+// The names a script may put in square brackets, each with its key code.
+class KeyNameTable {
+public:
+    static const KeyNameTable& instance();
+
+    const std::vector<KeyName>& entries() const { return entries_; }
+    std::size_t size() const { return entries_.size(); }
+
+    // Case-insensitive, whole-name comparison; blanks count like any other
+    // character, so a name with a leading or trailing blank is not found.
+    std::optional<KeyCode> find(std::string_view name) const;
+
+private:
+    KeyNameTable();
+    std::vector<KeyName> entries_;
+};
+
+// The lookup a bracketed name gets: upper case, trailing blanks removed,
+// leading blanks kept (and so not found).
+std::optional<KeyCode> lookUpKeyName(std::string_view name);
+
+}  // namespace chronoly
