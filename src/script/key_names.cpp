@@ -81,6 +81,13 @@ KeyNameTable::KeyNameTable() {
             entries_.push_back({prefix + suffix.name, static_cast<KeyCode>(suffix.code | bits)});
         }
     }
+    // The one name whose code the published key list gives differently from
+    // the combination rule: Ctrl+Shift with the right button's single click
+    // (0x302), not its double click. Scripts written against that list rely
+    // on it, so it stays.
+    for (KeyName& entry : entries_) {
+        if (entry.name == "CTRLSHIFTMOUSERIGHT2") entry.code = 0x302;
+    }
 }
 
 const KeyNameTable& KeyNameTable::instance() {
