@@ -234,7 +234,8 @@ struct Sample {
 
 double percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
     return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
@@ -486,8 +487,9 @@ private:
     Sample idlePasses() {
         const std::size_t runs = options_.runs ? options_.runs : 2000;
         for (int i = 0; i < 10; ++i) pass();
-        Sample s = measure("timerEvent, nothing due", runs, std::min<std::size_t>(runs, 50),
-                           std::chrono::seconds(20), [] {}, [this] { pass(); });
+        Sample s = measure(
+            "timerEvent, nothing due", runs, std::min<std::size_t>(runs, 50),
+            std::chrono::seconds(20), [] {}, [this] { pass(); });
         expectQuiet("An idle pass");
         return s;
     }
@@ -545,8 +547,9 @@ private:
             body();
         }
         const std::size_t runs = options_.runs ? options_.runs : 300;
-        Sample s = measure("timerEvent, performs + moves a \"Display Message\" task", runs,
-                           std::min<std::size_t>(runs, 20), std::chrono::seconds(60), prepare, body);
+        Sample s =
+            measure("timerEvent, performs + moves a \"Display Message\" task", runs,
+                    std::min<std::size_t>(runs, 20), std::chrono::seconds(60), prepare, body);
         prepare();
         expectQuiet("A performing pass");
         return s;
@@ -569,7 +572,8 @@ private:
                 advanceSchedule(moved, kToday, kNow);
                 landed += moved.number(sch::Date);
             });
-        if (landed != static_cast<std::int64_t>(kToday) * static_cast<std::int64_t>(s.seconds.size())) {
+        if (landed !=
+            static_cast<std::int64_t>(kToday) * static_cast<std::int64_t>(s.seconds.size())) {
             fail("advanceSchedule did not land on today");
         }
         return s;

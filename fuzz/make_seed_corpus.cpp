@@ -262,8 +262,12 @@ void writeVariants(SeedWriter& out, const std::string& name, const Bytes& bytes,
     if (bytes.size() < kFileHeaderSize) return;
 
     // Cut short where a torn write or a full disk would cut.
-    std::vector<std::size_t> cuts = {64, 500, kFileHeaderSize, kFileHeaderSize + 64,
-                                     bytes.size() / 2 / 64 * 64, bytes.size() - 64};
+    std::vector<std::size_t> cuts = {64,
+                                     500,
+                                     kFileHeaderSize,
+                                     kFileHeaderSize + 64,
+                                     bytes.size() / 2 / 64 * 64,
+                                     bytes.size() - 64};
     if (many) cuts = {kFileHeaderSize + 64, bytes.size() / 2 / 64 * 64};
     for (std::size_t cut : cuts) {
         if (cut > 0 && cut < bytes.size()) {
@@ -306,9 +310,8 @@ void writeVariants(SeedWriter& out, const std::string& name, const Bytes& bytes,
     const std::vector<std::uint32_t> pages = pagesOf(bytes);
     if (!pages.empty()) {
         FileState rootElsewhere = s;
-        rootElsewhere.rootAddress = pages[pages.size() / 2] == s.rootAddress
-                                        ? pages.front()
-                                        : pages[pages.size() / 2];
+        rootElsewhere.rootAddress =
+            pages[pages.size() / 2] == s.rootAddress ? pages.front() : pages[pages.size() / 2];
         out.write(name + "-root-elsewhere", withState(bytes, rootElsewhere));
         FileState rootNotPage = s;
         rootNotPage.rootAddress = pages.front() + static_cast<std::uint32_t>(kPageUnit);
@@ -342,9 +345,8 @@ void writeVariants(SeedWriter& out, const std::string& name, const Bytes& bytes,
     // An entry, a definition, a memo: found by text our records and
     // declarations hold.
     const std::pair<const char*, const char*> marks[] = {
-        {"Task 1", "-entry"},       {"Thing to do", "-entry"},
-        {"SCH:ID", "-definition"},  {"TF_:VAL", "-definition"},
-        {"CAT:", "-definition"},    {"Message of task", "-memo"},
+        {"Task 1", "-entry"},       {"Thing to do", "-entry"}, {"SCH:ID", "-definition"},
+        {"TF_:VAL", "-definition"}, {"CAT:", "-definition"},   {"Message of task", "-memo"},
     };
     for (const auto& [text, what] : marks) {
         const auto at = find(bytes, text);

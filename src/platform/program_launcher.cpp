@@ -35,7 +35,8 @@ std::string_view trimBlanks(std::string_view s) {
 
 bool isExecutableFile(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 // The program's path as exec wants it, found in PATH when it holds no '/'
@@ -63,7 +64,8 @@ std::string resolveProgram(const std::string& program) {
 // Runs in the detached grandchild: only async-signal-safe calls from here on.
 [[noreturn]] void execDetached(const char* program, char* const* argv, const char* directory,
                                int pipe) {
-    if (directory != nullptr && ::chdir(directory) != 0) reportAndExit(pipe, launch_code::kPathNotFound);
+    if (directory != nullptr && ::chdir(directory) != 0)
+        reportAndExit(pipe, launch_code::kPathNotFound);
     const int devNull = ::open("/dev/null", O_RDONLY);
     if (devNull >= 0 && devNull != STDIN_FILENO) {
         ::dup2(devNull, STDIN_FILENO);
@@ -98,14 +100,20 @@ std::vector<std::string> launchArguments(std::string_view command, const Launche
 
 int launchCodeForErrno(int error) {
     switch (error) {
-        case ENOENT: return launch_code::kFileNotFound;
-        case ENOTDIR: return launch_code::kPathNotFound;
+        case ENOENT:
+            return launch_code::kFileNotFound;
+        case ENOTDIR:
+            return launch_code::kPathNotFound;
         case EACCES:
-        case EPERM: return launch_code::kAccessDenied;
+        case EPERM:
+            return launch_code::kAccessDenied;
         case ENOMEM:
-        case EAGAIN: return launch_code::kOutOfResources;
-        case ENOEXEC: return launch_code::kBadFormat;
-        default: return launch_code::kOtherFailure;
+        case EAGAIN:
+            return launch_code::kOutOfResources;
+        case ENOEXEC:
+            return launch_code::kBadFormat;
+        default:
+            return launch_code::kOtherFailure;
     }
 }
 

@@ -123,8 +123,9 @@ TEST_F(LauncherStart, TheProgramIsDetachedReadsNothingAndLeavesNoChild) {
 
 TEST_F(LauncherStart, StartOpensTheDocumentWithTheOpener) {
     const std::string opener = elsewhere.file("opener");
-    writeScript(opener, "#!/bin/sh\nprintf '%s:%s' \"$#\" \"$1\" > opened.tmp && mv opened.tmp opened.txt\n",
-                0755);
+    writeScript(
+        opener,
+        "#!/bin/sh\nprintf '%s:%s' \"$#\" \"$1\" > opened.tmp && mv opened.tmp opened.txt\n", 0755);
     LinuxProgramLauncher launcher({"/bin/sh", opener});
     EXPECT_EQ(launcher.start("START \"My Letter.odt\"", dir.path()), launch_code::kStarted);
     EXPECT_EQ(awaitFile(dir.file("opened.txt")), "1:My Letter.odt");
@@ -146,11 +147,21 @@ TEST_F(LauncherStart, FailuresGiveCodesBelow32) {
         {"missing shell", {"/nonexistent/sh", "xdg-open"}, "true", "", launch_code::kFileNotFound},
         {"missing folder", {}, "true", dir.file("missing"), launch_code::kPathNotFound},
         {"folder is a file", {}, "true", notExecutable, launch_code::kPathNotFound},
-        {"shell not executable", {notExecutable, "xdg-open"}, "true", "", launch_code::kAccessDenied},
+        {"shell not executable",
+         {notExecutable, "xdg-open"},
+         "true",
+         "",
+         launch_code::kAccessDenied},
         {"shell no program", {noProgram, "xdg-open"}, "true", "", launch_code::kBadFormat},
-        {"opener not in PATH", {"/bin/sh", "chronoly-no-such-opener"}, "START a.txt", "",
+        {"opener not in PATH",
+         {"/bin/sh", "chronoly-no-such-opener"},
+         "START a.txt",
+         "",
          launch_code::kFileNotFound},
-        {"missing opener", {"/bin/sh", "/nonexistent/xdg-open"}, "START a.txt", "",
+        {"missing opener",
+         {"/bin/sh", "/nonexistent/xdg-open"},
+         "START a.txt",
+         "",
          launch_code::kFileNotFound},
     };
     for (const Case& c : cases) {

@@ -153,7 +153,8 @@ int runDesktopProgram(int argc, char** argv) {
     }
     for (const std::string& dir : parsed.directories) {
         if (::chdir(dir.c_str()) != 0) {
-            std::cerr << "chronoly: cannot change to " << dir << ": " << std::strerror(errno) << "\n";
+            std::cerr << "chronoly: cannot change to " << dir << ": " << std::strerror(errno)
+                      << "\n";
             return 1;
         }
     }

@@ -81,7 +81,9 @@ void FrameServices::setTrayTip(const std::string& tip) { dock_.setTip(tip); }
 
 SystemTrayPort::SystemTrayPort(QWidget& window, std::function<void()> restore,
                                std::function<void()> close)
-    : window_(window), menu_(std::make_unique<QMenu>()), icon_(std::make_unique<QSystemTrayIcon>()) {
+    : window_(window),
+      menu_(std::make_unique<QMenu>()),
+      icon_(std::make_unique<QSystemTrayIcon>()) {
     menu_->setObjectName("trayMenu");
     const QList<QAction*> items = fillMenu(*menu_, "&Restore|-|&Close");
     items[0]->setObjectName("trayRestoreAction");
@@ -89,17 +91,17 @@ SystemTrayPort::SystemTrayPort(QWidget& window, std::function<void()> restore,
     QObject::connect(items[0], &QAction::triggered, [restore] { restore(); });
     // Queued: the program may end here, and the menu is still on its way
     // out of this very click.
-    QObject::connect(items[1], &QAction::triggered, menu_.get(), [close] { close(); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        items[1], &QAction::triggered, menu_.get(), [close] { close(); }, Qt::QueuedConnection);
     icon_->setIcon(chronolyIcon());
     icon_->setContextMenu(menu_.get());
-    QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
-                     [restore](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::Trigger ||
-                             reason == QSystemTrayIcon::DoubleClick) {
-                             restore();
-                         }
-                     });
+    QObject::connect(
+        icon_.get(), &QSystemTrayIcon::activated,
+        [restore](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+                restore();
+            }
+        });
 }
 
 SystemTrayPort::~SystemTrayPort() { icon_->hide(); }

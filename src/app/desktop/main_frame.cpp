@@ -1,8 +1,8 @@
 #include "app/desktop/main_frame.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QCloseEvent>
+#include <QCoro/QCoroSignal>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -11,10 +11,9 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <map>
 #include <string_view>
-
-#include <QCoro/QCoroSignal>
 
 #include "app/desktop/help_window.h"
 #include "app/desktop/message_box_prompter.h"
@@ -25,9 +24,28 @@
 namespace chronoly {
 
 enum class MainFrame::Command {
-    None, Setup, PrintSetup, Exit, ViewSchedule, AddMessage, AddProgram, GenericAdd, ToDoList,
-    Categories, ReportByDate, ReportByCategory, BriefSchedule, CategoryReport, ToDoReport,
-    Tile, Cascade, ArrangeIcons, ScriptingStatus, HelpContents, HelpSearch, HelpHowToUse,
+    None,
+    Setup,
+    PrintSetup,
+    Exit,
+    ViewSchedule,
+    AddMessage,
+    AddProgram,
+    GenericAdd,
+    ToDoList,
+    Categories,
+    ReportByDate,
+    ReportByCategory,
+    BriefSchedule,
+    CategoryReport,
+    ToDoReport,
+    Tile,
+    Cascade,
+    ArrangeIcons,
+    ScriptingStatus,
+    HelpContents,
+    HelpSearch,
+    HelpHowToUse,
 };
 
 namespace {
@@ -49,14 +67,16 @@ struct MenuEntry {
 constexpr MenuEntry kMenu[] = {
     {Kind::Menu, "", "fileMenu", "&File", ""},
     {Kind::Item, "fileMenu", "setupAction", "&Setup", "Set preferences", Command::Setup},
-    {Kind::Item, "fileMenu", "printSetupAction", "&Print Setup ...", "Setup printer", Command::PrintSetup},
+    {Kind::Item, "fileMenu", "printSetupAction", "&Print Setup ...", "Setup printer",
+     Command::PrintSetup},
     {Kind::Separator, "fileMenu", "", "", ""},
     {Kind::Item, "fileMenu", "exitAction", "E&xit", "Exit this application", Command::Exit},
 
     {Kind::Menu, "", "scheduleMenu", "&Schedule", ""},
     {Kind::Item, "scheduleMenu", "viewScheduleAction", "&View Schedule", "Browse Schedule",
      Command::ViewSchedule},
-    {Kind::Menu, "scheduleMenu", "wizardsMenu", "&Wizards", "Quickly make schedule additions and changes"},
+    {Kind::Menu, "scheduleMenu", "wizardsMenu", "&Wizards",
+     "Quickly make schedule additions and changes"},
     {Kind::Item, "wizardsMenu", "addMessageAction", "Add &Message", "Add a message to be displayed",
      Command::AddMessage},
     {Kind::Item, "wizardsMenu", "addProgramAction", "Add &Program", "Add a program to the schedule",
@@ -77,11 +97,14 @@ constexpr MenuEntry kMenu[] = {
      Command::BriefSchedule},
     {Kind::Item, "reportsMenu", "categoryReportAction", "&Categories", "Print ordered by Category",
      Command::CategoryReport},
-    {Kind::Item, "reportsMenu", "toDoReportAction", "&To Do", "Print To Do List", Command::ToDoReport},
+    {Kind::Item, "reportsMenu", "toDoReportAction", "&To Do", "Print To Do List",
+     Command::ToDoReport},
 
     {Kind::Menu, "", "windowMenu", "&Window", "Create and Arrange windows"},
-    {Kind::Item, "windowMenu", "tileAction", "T&ile", "Make all open windows visible", Command::Tile},
-    {Kind::Item, "windowMenu", "cascadeAction", "&Cascade", "Stack all open windows", Command::Cascade},
+    {Kind::Item, "windowMenu", "tileAction", "T&ile", "Make all open windows visible",
+     Command::Tile},
+    {Kind::Item, "windowMenu", "cascadeAction", "&Cascade", "Stack all open windows",
+     Command::Cascade},
     {Kind::Item, "windowMenu", "arrangeIconsAction", "&Arrange Icons", "Align all window icons",
      Command::ArrangeIcons},
     {Kind::Separator, "windowMenu", "", "", ""},
@@ -89,10 +112,10 @@ constexpr MenuEntry kMenu[] = {
      Command::ScriptingStatus},
 
     {Kind::Menu, "", "helpMenu", "&Help", "Windows Help"},
-    {Kind::Item, "helpMenu", "helpContentsAction", "&Contents", "View the contents of the help file",
-     Command::HelpContents},
-    {Kind::Item, "helpMenu", "helpSearchAction", "&Search for Help On...", "Search for help on a subject",
-     Command::HelpSearch},
+    {Kind::Item, "helpMenu", "helpContentsAction", "&Contents",
+     "View the contents of the help file", Command::HelpContents},
+    {Kind::Item, "helpMenu", "helpSearchAction", "&Search for Help On...",
+     "Search for help on a subject", Command::HelpSearch},
     {Kind::Item, "helpMenu", "helpHowToUseAction", "&How to Use Help", "How to use Windows Help",
      Command::HelpHowToUse},
 };
@@ -188,7 +211,9 @@ void MainFrame::buildMenusAndToolbar() {
                 connect(action, &QAction::triggered, this, [this, command] { perform(command); });
                 break;
             }
-            case Kind::Separator: parent->addSeparator(); break;
+            case Kind::Separator:
+                parent->addSeparator();
+                break;
         }
     }
 
@@ -218,30 +243,52 @@ bool MainFrame::available(Command command) const {
         case Command::ArrangeIcons:
         case Command::HelpContents:
         case Command::HelpSearch:
-        case Command::HelpHowToUse: return true;
-        default: return false;
+        case Command::HelpHowToUse:
+            return true;
+        default:
+            return false;
     }
 }
 
 void MainFrame::perform(Command command) {
     if (!available(command)) return;
     switch (command) {
-        case Command::Setup: setup(); break;
-        case Command::PrintSetup: printSetup(); break;
-        case Command::Exit: closeDown(); break;
-        case Command::Tile: arrangeWindows(Arrangement::Tile); break;
-        case Command::Cascade: arrangeWindows(Arrangement::Cascade); break;
-        case Command::ArrangeIcons: arrangeWindows(Arrangement::Icons); break;
-        case Command::HelpContents: showHelp(HelpTopic::Contents); break;
-        case Command::HelpSearch: showHelp(HelpTopic::Search); break;
-        case Command::HelpHowToUse: showHelp(HelpTopic::HowToUse); break;
-        default: break;
+        case Command::Setup:
+            setup();
+            break;
+        case Command::PrintSetup:
+            printSetup();
+            break;
+        case Command::Exit:
+            closeDown();
+            break;
+        case Command::Tile:
+            arrangeWindows(Arrangement::Tile);
+            break;
+        case Command::Cascade:
+            arrangeWindows(Arrangement::Cascade);
+            break;
+        case Command::ArrangeIcons:
+            arrangeWindows(Arrangement::Icons);
+            break;
+        case Command::HelpContents:
+            showHelp(HelpTopic::Contents);
+            break;
+        case Command::HelpSearch:
+            showHelp(HelpTopic::Search);
+            break;
+        case Command::HelpHowToUse:
+            showHelp(HelpTopic::HowToUse);
+            break;
+        default:
+            break;
     }
 }
 
 Task<std::optional<std::string>> MainFrame::open() {
     RecordStore& store = parts_.store;
-    Table* const tables[] = {&store.history(), &store.schedule1(), &store.scripting(), &store.tagFile()};
+    Table* const tables[] = {&store.history(), &store.schedule1(), &store.scripting(),
+                             &store.tagFile()};
     for (Table* table : tables) {
         const OpenOutcome outcome = co_await store.useTable(*table);
         if (!outcome.opened) {
@@ -402,7 +449,8 @@ void MainFrame::showHelp(HelpTopic topic) {
         const QString file = parts_.helpFile.isEmpty() ? installedHelpFile() : parts_.helpFile;
         auto window = std::make_unique<HelpWindow>();
         if (!window->load(file)) {
-            const Message missing{"Chronoly Help", "Cannot open the help file " + file.toStdString() + ".",
+            const Message missing{"Chronoly Help",
+                                  "Cannot open the help file " + file.toStdString() + ".",
                                   MessageIcon::Exclamation, button::kOk, button::kOk};
             prompter().show(missing, [](int) {});
             return;
@@ -410,9 +458,15 @@ void MainFrame::showHelp(HelpTopic topic) {
         help_ = window.release();
     }
     switch (topic) {
-        case HelpTopic::Contents: help_->showContents(); break;
-        case HelpTopic::Search: help_->showSearch(); break;
-        case HelpTopic::HowToUse: help_->showHowToUseHelp(); break;
+        case HelpTopic::Contents:
+            help_->showContents();
+            break;
+        case HelpTopic::Search:
+            help_->showSearch();
+            break;
+        case HelpTopic::HowToUse:
+            help_->showHowToUseHelp();
+            break;
     }
 }
 
@@ -440,15 +494,21 @@ void MainFrame::arrangeWindows(Arrangement arrangement) {
     const int count = static_cast<int>(windows.size());
     std::vector<WindowRect> rects;
     switch (arrangement) {
-        case Arrangement::Tile: rects = tileWindows(count, area); break;
-        case Arrangement::Cascade:
-            rects = cascadeWindows(count, area, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+        case Arrangement::Tile:
+            rects = tileWindows(count, area);
             break;
-        case Arrangement::Icons: rects = arrangeIcons(count, area, 160, 32); break;
+        case Arrangement::Cascade:
+            rects =
+                cascadeWindows(count, area, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+            break;
+        case Arrangement::Icons:
+            rects = arrangeIcons(count, area, 160, 32);
+            break;
     }
     for (int i = 0; i < count; ++i) {
         if (icons) {
-            windows[i]->move(rects[static_cast<std::size_t>(i)].x, rects[static_cast<std::size_t>(i)].y);
+            windows[i]->move(rects[static_cast<std::size_t>(i)].x,
+                             rects[static_cast<std::size_t>(i)].y);
         } else {
             placeOuter(*windows[i], rects[static_cast<std::size_t>(i)]);
             windows[i]->raise();

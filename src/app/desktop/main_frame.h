@@ -8,6 +8,7 @@
 // The frame holds no scheduling logic: passes are the engine's, the tray's
 // states are TrayDock's, window arrangement is plain geometry.
 
+#include <QCoro/QCoroTask>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -15,8 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QCoro/QCoroTask>
 
 #include "app/desktop/desktop_services.h"
 #include "app/desktop/help_window.h"

@@ -26,7 +26,8 @@ bool saveSettings(const Settings& s, const std::string& ini) {
     auto put = [&](const char* key, std::int64_t value) {
         return writeIniString(ini, kSection, key, std::to_string(value));
     };
-    return put("HistoryExpires", s.historyExpires) && put("RemoveUncompleted", s.removeUncompleted) &&
+    return put("HistoryExpires", s.historyExpires) &&
+           put("RemoveUncompleted", s.removeUncompleted) &&
            put("StartUpSchedule", 1 - static_cast<int>(s.startUpSchedule)) &&
            put("StartUpToDo", s.startUpToDo) &&
            put("StartUpActive", 1 - static_cast<int>(s.startUpActive)) &&

@@ -11,13 +11,11 @@ void WidgetPlacement::setMaximised(bool maximised) {
 
 bool WidgetPlacement::isMinimised() const { return widget_.isMinimized(); }
 
-bool WidgetPlacement::isResizable() const {
-    return widget_.minimumSize() != widget_.maximumSize();
-}
+bool WidgetPlacement::isResizable() const { return widget_.minimumSize() != widget_.maximumSize(); }
 
 PlacedWindow::Rect WidgetPlacement::normalGeometry() const {
     const QRect r = widget_.isMaximized() || widget_.isMinimized() ? widget_.normalGeometry()
-                                                                    : widget_.geometry();
+                                                                   : widget_.geometry();
     return {r.x(), r.y(), r.width(), r.height()};
 }
 

@@ -29,7 +29,8 @@ std::vector<WindowRect> cascadeWindows(int count, const WindowRect& area, int st
     const int width = std::max(area.width / 2, area.width - (count - 1) * step);
     const int height = std::max(area.height / 2, area.height - (count - 1) * step);
     // How many offsets fit before a window would leave the area.
-    const int fit = step > 0 ? std::min(area.width - width, area.height - height) / step + 1 : count;
+    const int fit =
+        step > 0 ? std::min(area.width - width, area.height - height) / step + 1 : count;
     for (int i = 0; i < count; ++i) {
         const int offset = (i % std::max(fit, 1)) * step;
         rects.push_back({area.x + offset, area.y + offset, width, height});
@@ -45,8 +46,8 @@ std::vector<WindowRect> arrangeIcons(int count, const WindowRect& area, int icon
     for (int i = 0; i < count; ++i) {
         const int row = i / perRow;
         const int column = i % perRow;
-        rects.push_back({area.x + column * iconWidth,
-                         area.y + area.height - (row + 1) * iconHeight, iconWidth, iconHeight});
+        rects.push_back({area.x + column * iconWidth, area.y + area.height - (row + 1) * iconHeight,
+                         iconWidth, iconHeight});
     }
     return rects;
 }

@@ -8,7 +8,6 @@ namespace {
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-
 template <typename Items>
 int indexByName(const Items& items, std::string_view name) {
     for (std::size_t i = 0; i < items.size(); ++i) {

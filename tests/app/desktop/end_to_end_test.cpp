@@ -125,16 +125,31 @@ TEST(EndToEnd, DueTasksArePerformedRecordedAndMovedOnAndSigtermEndsTheProgramCle
 
     // Both come due a few seconds after the program has started.
     const Due due = secondsFromNow(4);
-    const auto once = chronolyctl(data.path(), {"add", "--type", "Run Program", "--description", "once",
-                                                "--command", "echo once > once.txt", "--path", work.path(),
-                                                "--schedule", "Once", "--date", due.date, "--time",
-                                                due.time, "--no-warn-if-missed"});
+    const auto once = chronolyctl(
+        data.path(), {"add", "--type", "Run Program", "--description", "once", "--command",
+                      "echo once > once.txt", "--path", work.path(), "--schedule", "Once", "--date",
+                      due.date, "--time", due.time, "--no-warn-if-missed"});
     ASSERT_TRUE(once.has_value());
-    const auto repeating = chronolyctl(
-        data.path(), {"add", "--type", "Run Program", "--description", "repeating", "--command",
-                      "echo again >> again.txt", "--path", work.path(), "--schedule", "Custom", "--every",
-                      "1", "--unit", "minute(s)", "--date", due.date, "--time", due.time,
-                      "--no-warn-if-missed"});
+    const auto repeating = chronolyctl(data.path(), {"add",
+                                                     "--type",
+                                                     "Run Program",
+                                                     "--description",
+                                                     "repeating",
+                                                     "--command",
+                                                     "echo again >> again.txt",
+                                                     "--path",
+                                                     work.path(),
+                                                     "--schedule",
+                                                     "Custom",
+                                                     "--every",
+                                                     "1",
+                                                     "--unit",
+                                                     "minute(s)",
+                                                     "--date",
+                                                     due.date,
+                                                     "--time",
+                                                     due.time,
+                                                     "--no-warn-if-missed"});
     ASSERT_TRUE(repeating.has_value());
     const std::int64_t onceId = std::stoll(*once);
     const std::int64_t repeatingId = std::stoll(*repeating);
@@ -164,9 +179,12 @@ TEST(EndToEnd, DueTasksArePerformedRecordedAndMovedOnAndSigtermEndsTheProgramCle
     EXPECT_EQ(taskWithId(records, onceId), nullptr);
     const Record* next = taskWithId(records, repeatingId);
     ASSERT_NE(next, nullptr);
-    const auto moment = [](const Record& r) { return r.number(sch::Date) * 8640000 + r.number(sch::Time); };
+    const auto moment = [](const Record& r) {
+        return r.number(sch::Date) * 8640000 + r.number(sch::Time);
+    };
     EXPECT_GT(moment(*next), static_cast<std::int64_t>(due.day) * 8640000 + due.timeValue);
-    EXPECT_EQ((moment(*next) - (static_cast<std::int64_t>(due.day) * 8640000 + due.timeValue)) % 6000, 0)
+    EXPECT_EQ(
+        (moment(*next) - (static_cast<std::int64_t>(due.day) * 8640000 + due.timeValue)) % 6000, 0)
         << "whole minutes on";
     EXPECT_FALSE(next->flag(sch::Disabled));
     EXPECT_NE(next->number(sch::LastRunDate), 0);
@@ -185,7 +203,8 @@ TEST(EndToEnd, DueTasksArePerformedRecordedAndMovedOnAndSigtermEndsTheProgramCle
 
     chronoly.signal(SIGTERM);
     const int status = chronoly.wait();
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    ASSERT_TRUE(WIFEXITED(status))
+        << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string ini = data.file("RX40.INI");
     EXPECT_GT(readIniNumber(ini, "Main", "Width"), 0);
@@ -208,7 +227,8 @@ TEST(EndToEnd, AFirstRunMakesItsFilesSilentlyAndCtrlCEndsItCleanly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     chronoly.signal(SIGINT);
     const int status = chronoly.wait();
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    ASSERT_TRUE(WIFEXITED(status))
+        << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GT(readIniNumber(data.file("RX40.INI"), "Main", "Width"), 0);
 }

@@ -56,9 +56,9 @@ protected:
 
     MainFrame& frame(Prompter* prompter = nullptr, QString helpFile = CHRONOLY_HELP_FILE) {
         if (!frame_) {
-            frame_ = std::make_unique<MainFrame>(MainFrameParts{store, clock, messages, launcher,
-                                                                nullptr, prompter ? prompter : &framePrompter,
-                                                                std::move(helpFile)});
+            frame_ = std::make_unique<MainFrame>(
+                MainFrameParts{store, clock, messages, launcher, nullptr,
+                               prompter ? prompter : &framePrompter, std::move(helpFile)});
         }
         return *frame_;
     }
@@ -124,7 +124,8 @@ struct MenuRow {
 void collect(const QList<QAction*>& actions, const std::string& path, std::vector<MenuRow>& rows) {
     for (QAction* a : actions) {
         if (a->isSeparator()) continue;
-        rows.push_back({path, a->text().toStdString(), a->statusTip().toStdString(), a->isEnabled()});
+        rows.push_back(
+            {path, a->text().toStdString(), a->statusTip().toStdString(), a->isEnabled()});
         if (a->menu()) collect(a->menu()->actions(), path + "/" + a->text().toStdString(), rows);
     }
 }
@@ -192,9 +193,10 @@ TEST_F(MainFrameTest, StartUpFollowsTheSettings) {
     const Case cases[] = {
         // A first run: active, not minimised, history never purged.
         {"", true, false, false, true, false, 0, "Chronoly"},
-        {"[Settings]\nStartUpActive=1\n", false, false, false, true, false, 0, "Chronoly (Inactive)"},
-        {"[Settings]\nHistoryExpires=30\nRemoveUncompleted=1\nNoTray=1\nHideToolbar=1\n", true, true,
-         true, false, false, 30, "Chronoly"},
+        {"[Settings]\nStartUpActive=1\n", false, false, false, true, false, 0,
+         "Chronoly (Inactive)"},
+        {"[Settings]\nHistoryExpires=30\nRemoveUncompleted=1\nNoTray=1\nHideToolbar=1\n", true,
+         true, true, false, false, 30, "Chronoly"},
         // No tray on this platform: an ordinary minimised window.
         {"[Settings]\nStartUpMinimized=1\n", true, false, false, true, true, 0, "Chronoly"},
     };
@@ -405,14 +407,15 @@ TEST_F(MainFrameTest, HelpShowsItsContentsFindsWordsAndExplainsItself) {
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     const QString text = help->browser().toPlainText();
-    for (const char* topic : {"Contents", "The main window", "Tasks", "Schedule types", "The tray", "Setup",
-                              "How to use help"}) {
+    for (const char* topic : {"Contents", "The main window", "Tasks", "Schedule types", "The tray",
+                              "Setup", "How to use help"}) {
         EXPECT_TRUE(text.contains(topic)) << topic;
     }
 
     child("helpSearchAction")->trigger();
     settle();
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(help->findChild<QLineEdit*>("helpFindBox")));
+    EXPECT_EQ(QApplication::focusWidget(),
+              static_cast<QWidget*>(help->findChild<QLineEdit*>("helpFindBox")));
     EXPECT_TRUE(help->find("notification area"));
     EXPECT_EQ(help->browser().textCursor().selectedText().toLower(), "notification area");
     EXPECT_FALSE(help->find("xylophone-quartz"));

@@ -122,10 +122,17 @@ TEST_F(MainFrameTrayDock, RestoringFromTheTray) {
         Log log;
     };
     const Case cases[] = {
-        {"icon removed", true, true, false, {"leave minimised", "remove icon", "show normal", "to front"}},
+        {"icon removed",
+         true,
+         true,
+         false,
+         {"leave minimised", "remove icon", "show normal", "to front"}},
         {"icon stays", false, true, true, {"leave minimised", "remove icon", "add icon: Chronoly"}},
         // With the icon gone for good the window must come back.
-        {"icon lost", false, false, false,
+        {"icon lost",
+         false,
+         false,
+         false,
          {"leave minimised", "remove icon", "add icon: Chronoly", "show normal"}},
     };
     for (const Case& c : cases) {

@@ -8,7 +8,8 @@ namespace {
 using Rects = std::vector<WindowRect>;
 
 bool overlap(const WindowRect& a, const WindowRect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
 }
 
 TEST(MainFrameArrangement, TilingFillsTheAreaWithoutOverlap) {
@@ -33,7 +34,8 @@ TEST(MainFrameArrangement, TilingFillsTheAreaWithoutOverlap) {
         long covered = 0;
         for (std::size_t i = 0; i < rects.size(); ++i) {
             covered += static_cast<long>(rects[i].width) * rects[i].height;
-            for (std::size_t j = i + 1; j < rects.size(); ++j) EXPECT_FALSE(overlap(rects[i], rects[j]));
+            for (std::size_t j = i + 1; j < rects.size(); ++j)
+                EXPECT_FALSE(overlap(rects[i], rects[j]));
         }
         EXPECT_EQ(covered, 1200L * 800) << count;
     }
