@@ -33,6 +33,7 @@
 #include "runtime/date_time.h"
 #include "runtime/prompter.h"
 #include "runtime/task.h"
+#include "sample_tasks.h"
 #include "store/file/file_io.h"
 #include "store/file/table_handle.h"
 #include "store/layout/record.h"
@@ -43,6 +44,7 @@ namespace chronoly {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kAddBatch = 1000;
@@ -56,47 +58,6 @@ const TimeValue kNow = timeValueOf(12, 0, 0, 0);
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
-// ---- deterministic data ----
-
-// splitmix64: the same sequence on every platform, which <random>'s
-// distributions do not promise.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(next() % n); }
-    bool chance(std::uint32_t percent) { return below(100) < percent; }
-    template <std::size_t N>
-    std::string_view pick(const std::array<std::string_view, N>& from) {
-        return from[below(N)];
-    }
-
-private:
-    std::uint64_t state_;
-};
-
-constexpr std::array<std::string_view, 8> kCategories = {
-    "Backup", "Reports", "Maintenance", "Email", "Personal", "Billing", "Reminders", "Sync"};
-constexpr std::array<std::string_view, 4> kTaskTypes = {"Display Message", "Run Program", "Both",
-                                                        "None"};
-constexpr std::array<std::string_view, 6> kScheduleTypes = {
-    "Once", "Monthly", "Yearly", "Day of Week", "Day of Month", "Custom"};
-constexpr std::array<std::string_view, 6> kEveryTypes = {"minute(s)", "hour(s)",  "day(s)",
-                                                         "week(s)",   "month(s)", "year(s)"};
-constexpr std::array<std::string_view, 10> kVerbs = {
-    "Back up", "Send", "Check", "Archive", "Remind", "Clean", "Update", "Print", "Sync", "Review"};
-constexpr std::array<std::string_view, 10> kObjects = {
-    "project files", "weekly report", "mail folders", "invoices",     "photos",
-    "database",      "team calendar", "server logs",  "budget sheet", "contacts"};
-constexpr std::array<std::string_view, 16> kWords = {
-    "please", "check", "the",    "backup", "before", "leaving", "call", "office",
-    "about",  "next",  "review", "and",    "send",   "results", "to",   "everyone"};
-
 // What a Schedule record is, in the shares a table that has been in use for
 // a while shows: mostly tasks waiting for their day, some switched off, and
 // the scheduler's own history records (disabled and completed copies).
@@ -106,36 +67,13 @@ struct Mix {
     std::size_t waiting = 0, warningToCome = 0, disabled = 0, history = 0;
 };
 
-TimeValue anyTime(Random& r) {
-    return timeValueOf(6 + static_cast<int>(r.below(16)), 5 * static_cast<int>(r.below(12)), 0, 0);
-}
-
 void fillCommon(Record& rec, std::int32_t id, Random& r) {
     using namespace sch;
-    rec.setNumber(Id, id);
-    rec.setText(TaskType, r.pick(kTaskTypes));
-    rec.setText(Category, r.pick(kCategories));
-    rec.setText(Description, std::string(r.pick(kVerbs)) + " " + std::string(r.pick(kObjects)) +
-                                 " " + std::to_string(r.below(1000)));
-    rec.setText(Command, "/usr/bin/chronoly-task --job " + std::to_string(r.below(100000)));
-    rec.setText(Path, "/home/user/work/" + std::string(r.pick(kCategories)));
-    rec.setText(sch::ScheduleType, r.pick(kScheduleTypes));
-    for (int day = Sunday; day <= Saturday; ++day) rec.setFlag(day, r.chance(40));
-    rec.setNumber(Every, 1 + r.below(4));
-    for (int ordinal = Every1st; ordinal <= EveryLast; ++ordinal)
-        rec.setFlag(ordinal, r.chance(20));
-    rec.setText(EveryType, r.pick(kEveryTypes));
+    fillSampleTask(rec, id, r, 60, 80);
     rec.setFlag(Alarm, r.chance(20));
     rec.setText(AlarmFile, rec.flag(Alarm) ? "/usr/share/sounds/chronoly/chime.wav" : "");
     rec.setFlag(Warn, r.chance(30));
     rec.setFlag(UserSkip, r.chance(5));
-    std::string memo;
-    const std::size_t length = 60 + r.below(81);
-    while (memo.size() < length) {
-        if (!memo.empty()) memo += ' ';
-        memo += r.pick(kWords);
-    }
-    rec.setMemo(memo, MessageMemo);
 }
 
 Record makeScheduleRecord(std::int32_t id, Random& r, Mix& mix) {

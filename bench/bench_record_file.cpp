@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "runtime/date_time.h"
+#include "sample_tasks.h"
 #include "store/file/file_io.h"
 #include "store/file/status.h"
 #include "store/file/table_handle.h"
@@ -39,6 +40,7 @@ namespace chronoly {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace bench;
 
 constexpr std::size_t kAddBatch = 1000;
 constexpr std::size_t kChangeBatch = 100;
@@ -48,46 +50,6 @@ constexpr std::size_t kMaxChanges = 10000;
 // SQLite's page cache misses.
 constexpr int kSqliteCacheMib = 256;
 constexpr std::chrono::milliseconds kLockWait{5000};
-
-// ---- deterministic data ----
-
-// splitmix64: the same sequence on every platform, which <random>'s
-// distributions do not promise.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(next() % n); }
-    bool chance(std::uint32_t percent) { return below(100) < percent; }
-    template <std::size_t N>
-    std::string_view pick(const std::array<std::string_view, N>& from) {
-        return from[below(N)];
-    }
-
-private:
-    std::uint64_t state_;
-};
-
-constexpr std::array<std::string_view, 8> kCategories = {
-    "Backup", "Reports", "Maintenance", "Email", "Personal", "Billing", "Reminders", "Sync"};
-constexpr std::array<std::string_view, 5> kTaskTypes = {"Program", "Reminder", "Script", "Message",
-                                                        "Shutdown"};
-constexpr std::array<std::string_view, 5> kScheduleTypes = {"Once", "Daily", "Weekly", "Monthly",
-                                                            "Hourly"};
-constexpr std::array<std::string_view, 3> kEveryTypes = {"Days", "Weeks", "Months"};
-constexpr std::array<std::string_view, 10> kVerbs = {
-    "Back up", "Send", "Check", "Archive", "Remind", "Clean", "Update", "Print", "Sync", "Review"};
-constexpr std::array<std::string_view, 10> kObjects = {
-    "project files", "weekly report", "mail folders", "invoices",     "photos",
-    "database",      "team calendar", "server logs",  "budget sheet", "contacts"};
-constexpr std::array<std::string_view, 16> kWords = {
-    "please", "check", "the",    "backup", "before", "leaving", "call", "office",
-    "about",  "next",  "review", "and",    "send",   "results", "to",   "everyone"};
 
 struct DateChange {
     std::int32_t id = 0;
@@ -114,47 +76,24 @@ Record makeSchedule(std::int32_t id, Random& r) {
     using namespace sch;
     Record rec(scheduleTable());
     const DayCount firstDay = dayCountOf(2023, 1, 1);
-    const auto anyTime = [&r] {
-        return timeValueOf(6 + static_cast<int>(r.below(16)), 5 * static_cast<int>(r.below(12)), 0,
-                           0);
-    };
-    rec.setNumber(Id, id);
-    rec.setText(TaskType, r.pick(kTaskTypes));
-    rec.setText(Category, r.pick(kCategories));
-    rec.setText(Description, std::string(r.pick(kVerbs)) + " " + std::string(r.pick(kObjects)) +
-                                 " " + std::to_string(r.below(1000)));
-    rec.setText(Command, "/usr/bin/chronoly-task --job " + std::to_string(r.below(100000)));
-    rec.setText(Path, "/home/user/work/" + std::string(r.pick(kCategories)));
-    rec.setText(ScheduleType, r.pick(kScheduleTypes));
-    for (int day = Sunday; day <= Saturday; ++day) rec.setFlag(day, r.chance(40));
-    rec.setNumber(Every, 1 + r.below(4));
-    for (int ordinal = Every1st; ordinal <= EveryLast; ++ordinal)
-        rec.setFlag(ordinal, r.chance(20));
-    rec.setText(EveryType, r.pick(kEveryTypes));
+    fillSampleTask(rec, id, r, 90, 20);
     const DayCount date = firstDay + static_cast<DayCount>(r.below(4 * 365));
     rec.setNumber(Date, date);
-    rec.setNumber(Time, anyTime());
+    rec.setNumber(Time, anyTime(r));
     rec.setNumber(LastRunDate, date - static_cast<DayCount>(1 + r.below(30)));
-    rec.setNumber(LastRunTime, anyTime());
+    rec.setNumber(LastRunTime, anyTime(r));
     rec.setFlag(SkipNextTime, r.chance(5));
     rec.setFlag(Alarm, r.chance(30));
     rec.setText(AlarmFile, r.chance(30) ? "/usr/share/sounds/chronoly/chime.wav" : "");
     // Every record gets an advance warning so that every key, KEYADVANCED
     // included, has an entry for it, as every SQLite index has a row.
     rec.setNumber(AdvanceWarnDate, date - static_cast<DayCount>(r.below(7)));
-    rec.setNumber(AdvanceWarnTime, anyTime());
+    rec.setNumber(AdvanceWarnTime, anyTime(r));
     rec.setFlag(AdvanceWarned, r.chance(50));
     rec.setFlag(Warn, r.chance(50));
     rec.setFlag(UserSkip, r.chance(5));
     rec.setFlag(Disabled, r.chance(10));
     rec.setFlag(Completed, r.chance(5));
-    std::string memo;
-    const std::size_t length = 90 + r.below(21);
-    while (memo.size() < length) {
-        if (!memo.empty()) memo += ' ';
-        memo += r.pick(kWords);
-    }
-    rec.setMemo(memo, MessageMemo);
     return rec;
 }
 

@@ -14,8 +14,12 @@
 #include <sstream>
 #include <thread>
 
+#include "support/temp_directory.h"
+
 namespace chronoly {
 namespace {
+
+using testing_support::TempDirectory;
 
 namespace fs = std::filesystem;
 
@@ -40,23 +44,6 @@ TEST(LauncherArguments, ShellCommandsAndStartCommands) {
         EXPECT_EQ(launchArguments(c.command, options), c.expected) << c.command;
     }
 }
-
-class TempDirectory {
-public:
-    TempDirectory() {
-        std::string pattern = ::testing::TempDir() + "launcher-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = fs::canonical(pattern).string();
-    }
-    ~TempDirectory() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // The contents of `path` once it exists and `done` (if given) too: the
 // started program runs on its own, so the test waits for its traces.

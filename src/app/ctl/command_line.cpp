@@ -7,9 +7,9 @@ namespace chronoly::ctl {
 
 namespace {
 
-const OptionSpec* findOption(const CommandSpec& command, std::string_view name) {
+const OptionInfo* findOption(const CommandInfo& command, std::string_view name) {
     const auto it = std::find_if(command.options.begin(), command.options.end(),
-                                 [&](const OptionSpec& o) { return o.name == name; });
+                                 [&](const OptionInfo& o) { return o.name == name; });
     return it == command.options.end() ? nullptr : &*it;
 }
 
@@ -34,7 +34,7 @@ std::optional<std::string> CommandLine::operand(std::size_t index) const {
     return operands[index];
 }
 
-std::string parseCommandArguments(const CommandSpec& command, std::span<const std::string> args,
+std::string parseCommandArguments(const CommandInfo& command, std::span<const std::string> args,
                                   CommandLine* line) {
     *line = CommandLine{};
     line->command = &command;
@@ -54,9 +54,9 @@ std::string parseCommandArguments(const CommandSpec& command, std::span<const st
         } else if (!optionsEnded && looksLikeOption(arg)) {
             const std::size_t equals = arg.find('=');
             const std::string name = arg.substr(0, equals);
-            const OptionSpec* spec = findOption(command, name);
-            if (spec == nullptr) return "unknown option '" + name + "'";
-            if (spec->valueName.empty()) {
+            const OptionInfo* option = findOption(command, name);
+            if (option == nullptr) return "unknown option '" + name + "'";
+            if (option->valueName.empty()) {
                 if (equals != std::string::npos) return "option " + name + " takes no value";
                 line->options.emplace_back(name, std::string());
             } else {
@@ -66,10 +66,10 @@ std::string parseCommandArguments(const CommandSpec& command, std::span<const st
                 } else if (i + 1 < args.size()) {
                     value = args[++i];
                 } else {
-                    return "option " + name + " needs a value " + std::string(spec->valueName);
+                    return "option " + name + " needs a value " + std::string(option->valueName);
                 }
-                if (spec->continuesValue != nullptr && i + 1 < args.size() &&
-                    spec->continuesValue(args[i + 1])) {
+                if (option->continuesValue != nullptr && i + 1 < args.size() &&
+                    option->continuesValue(args[i + 1])) {
                     value += ' ';
                     value += args[++i];
                 }
@@ -96,7 +96,7 @@ std::optional<std::int64_t> parseWholeNumber(std::string_view text, std::int64_t
     return value;
 }
 
-std::string usageLine(const CommandSpec& command) {
+std::string usageLine(const CommandInfo& command) {
     // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about the
     // temporaries of "a" + string.
     std::string text = "usage: ";
@@ -110,7 +110,7 @@ std::string usageLine(const CommandSpec& command) {
     return text;
 }
 
-int usageError(const CommandSpec& command, std::string_view problem, std::ostream& err) {
+int usageError(const CommandInfo& command, std::string_view problem, std::ostream& err) {
     err << kProgramName << ' ' << command.name << ": " << problem << '\n'
         << usageLine(command) << '\n';
     return exit_code::kUsage;

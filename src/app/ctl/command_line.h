@@ -29,7 +29,7 @@ inline constexpr int kUsage = 2;    // the arguments were wrong; stderr shows th
 
 inline constexpr std::string_view kProgramName = "chronolyctl";
 
-struct OptionSpec {
+struct OptionInfo {
     std::string_view name;       // as typed: "--json"
     std::string_view valueName;  // "WHEN" for an option that takes a value; empty for a flag
     std::string_view help;
@@ -45,7 +45,7 @@ struct CommandLine;
 using CommandFunction = int (*)(const CommandLine& line, const Clock& clock, std::ostream& out,
                                 std::ostream& err);
 
-struct CommandSpec {
+struct CommandInfo {
     std::string_view name;      // "dump"
     std::string_view synopsis;  // the usage after the name: "FILE [TABLE] [--json]"
     std::string_view summary;   // one line for the command list
@@ -53,13 +53,13 @@ struct CommandSpec {
     // Operand names in order; the first `requiredOperands` must be given.
     std::span<const std::string_view> operands;
     std::size_t requiredOperands = 0;
-    std::span<const OptionSpec> options;
+    std::span<const OptionInfo> options;
     CommandFunction run = nullptr;
 };
 
-// One command's arguments, checked against its spec.
+// One command's arguments, checked against its table entry.
 struct CommandLine {
-    const CommandSpec* command = nullptr;
+    const CommandInfo* command = nullptr;
     std::vector<std::string> operands;
     // Options in the order given; a flag's value is empty.
     std::vector<std::pair<std::string, std::string>> options;
@@ -77,7 +77,7 @@ struct CommandLine {
 // (`--at 9:00`) or is joined by `=` (`--at=9:00`). `--help` anywhere before
 // `--` asks for the command's help, and the other arguments are not judged.
 // Returns the usage error in words, or an empty text when the arguments fit.
-std::string parseCommandArguments(const CommandSpec& command, std::span<const std::string> args,
+std::string parseCommandArguments(const CommandInfo& command, std::span<const std::string> args,
                                   CommandLine* line);
 
 // A whole number from `lowest` to `highest` as typed, digits only after an
@@ -86,11 +86,11 @@ std::optional<std::int64_t> parseWholeNumber(std::string_view text, std::int64_t
                                              std::int64_t highest);
 
 // The usage line of a command: "usage: chronolyctl dump FILE [TABLE] [--json]".
-std::string usageLine(const CommandSpec& command);
+std::string usageLine(const CommandInfo& command);
 
 // Writes "chronolyctl dump: <problem>" and the command's usage line to `err`;
 // returns the usage exit code, so that a command can end with it.
-int usageError(const CommandSpec& command, std::string_view problem, std::ostream& err);
+int usageError(const CommandInfo& command, std::string_view problem, std::ostream& err);
 
 // Writes "chronolyctl dump: <message>" to `err`; returns the failure exit code.
 int failure(const CommandLine& line, std::string_view message, std::ostream& err);

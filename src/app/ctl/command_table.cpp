@@ -13,11 +13,11 @@ constexpr std::array<std::string_view, 1> kCommandOperand = {"COMMAND"};
 
 constexpr std::array<std::string_view, 1> kIdOperand = {"ID"};
 
-constexpr std::array<OptionSpec, 1> kDumpOptions = {{
+constexpr std::array<OptionInfo, 1> kDumpOptions = {{
     {"--json", "", "write one JSON object: per table, keyed by its name, an array of records"},
 }};
 
-constexpr std::array<OptionSpec, 21> kAddOptions = {{
+constexpr std::array<OptionInfo, 21> kAddOptions = {{
     {"--type", "TYPE", "Run Program, Display Message, Both (the default) or None"},
     {"--description", "TEXT", "what the task is (at most 40 bytes)"},
     {"--category", "NAME", "one of the categories set up in Chronoly"},
@@ -42,27 +42,27 @@ constexpr std::array<OptionSpec, 21> kAddOptions = {{
     {"--disabled", "", "add the task disabled: it is kept but never performed"},
 }};
 
-constexpr std::array<OptionSpec, 2> kListOptions = {{
+constexpr std::array<OptionInfo, 2> kListOptions = {{
     {"--all", "", "also the disabled tasks, the unscheduled ones and the history"},
     {"--json", "", "write a JSON array of tasks"},
 }};
 
-constexpr std::array<OptionSpec, 1> kShowOptions = {{
+constexpr std::array<OptionInfo, 1> kShowOptions = {{
     {"--json", "", "write one JSON object, keyed by field name"},
 }};
 
-constexpr std::array<OptionSpec, 3> kNextOptions = {{
+constexpr std::array<OptionInfo, 3> kNextOptions = {{
     {"-n", "COUNT", "how many occurrences (default 5)"},
     {"--after", "YYYY-MM-DD [HH:MM[:SS]]", "the first occurrence after this moment",
      continuesWithTime},
     {"--json", "", "write a JSON array of occurrences"},
 }};
 
-constexpr std::array<OptionSpec, 1> kHistoryOptions = {{
+constexpr std::array<OptionInfo, 1> kHistoryOptions = {{
     {"--json", "", "write a JSON array of history records"},
 }};
 
-constexpr std::array<CommandSpec, 9> kCommands = {{
+constexpr std::array<CommandInfo, 9> kCommands = {{
     {
         .name = "add",
         .synopsis = "[OPTIONS]",
@@ -207,11 +207,11 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
 
 }  // namespace
 
-std::span<const CommandSpec> commandTable() { return kCommands; }
+std::span<const CommandInfo> commandTable() { return kCommands; }
 
-const CommandSpec* findCommand(std::string_view name) {
+const CommandInfo* findCommand(std::string_view name) {
     const auto it = std::find_if(kCommands.begin(), kCommands.end(),
-                                 [&](const CommandSpec& c) { return c.name == name; });
+                                 [&](const CommandInfo& c) { return c.name == name; });
     return it == kCommands.end() ? nullptr : &*it;
 }
 

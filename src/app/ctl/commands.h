@@ -24,7 +24,7 @@ int runShow(const CommandLine& line, const Clock& clock, std::ostream& out, std:
 bool continuesWithTime(std::string_view next);
 
 // Every command, in the order the help lists them.
-std::span<const CommandSpec> commandTable();
-const CommandSpec* findCommand(std::string_view name);
+std::span<const CommandInfo> commandTable();
+const CommandInfo* findCommand(std::string_view name);
 
 }  // namespace chronoly::ctl

@@ -58,16 +58,16 @@ void printOverview(std::ostream& out) {
                     {"--help", "show this help"}});
     out << "\nCommands:\n";
     std::vector<HelpRow> rows;
-    for (const CommandSpec& command : commandTable())
+    for (const CommandInfo& command : commandTable())
         rows.push_back({command.name, command.summary});
     printRows(out, rows);
     out << "\nRun '" << kProgramName << " COMMAND --help' for the help of one command.\n";
 }
 
-void printCommandHelp(const CommandSpec& command, std::ostream& out) {
+void printCommandHelp(const CommandInfo& command, std::ostream& out) {
     out << usageLine(command) << "\n\n" << command.help << "\n\nOptions:\n";
     std::vector<std::string> names;
-    for (const OptionSpec& option : command.options) {
+    for (const OptionInfo& option : command.options) {
         names.push_back(option.valueName.empty()
                             ? std::string(option.name)
                             : std::string(option.name) + " " + std::string(option.valueName));
@@ -110,7 +110,7 @@ int runChronolyctl(std::span<const std::string> args, const Clock& clock, std::o
     }
     if (next == args.size()) return programUsageError("no command given", err);
 
-    const CommandSpec* command = findCommand(args[next]);
+    const CommandInfo* command = findCommand(args[next]);
     if (command == nullptr) return programUsageError("unknown command '" + args[next] + "'", err);
     CommandLine line;
     const std::string problem = parseCommandArguments(*command, args.subspan(next + 1), &line);

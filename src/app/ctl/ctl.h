@@ -25,6 +25,6 @@ int runChronolyctl(std::span<const std::string> args, const Clock& clock, std::o
 
 // The program's usage and command list, and one command's help.
 void printOverview(std::ostream& out);
-void printCommandHelp(const CommandSpec& command, std::ostream& out);
+void printCommandHelp(const CommandInfo& command, std::ostream& out);
 
 }  // namespace chronoly::ctl

@@ -9,7 +9,7 @@ int runHelp(const CommandLine& line, const Clock& /*clock*/, std::ostream& out, 
         printOverview(out);
         return exit_code::kSuccess;
     }
-    const CommandSpec* command = findCommand(*name);
+    const CommandInfo* command = findCommand(*name);
     if (command == nullptr) {
         return usageError(*line.command, "unknown command '" + *name + "'", err);
     }

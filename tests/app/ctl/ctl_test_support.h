@@ -13,29 +13,11 @@
 #include "app/ctl/ctl.h"
 #include "store/file/table_handle.h"
 #include "store/layout/tables.h"
+#include "support/temp_directory.h"
 
 namespace chronoly::ctl::testing {
 
-// A fresh directory under the test temp dir, removed with everything in it.
-class TempDirectory {
-public:
-    TempDirectory() {
-        std::string pattern = ::testing::TempDir() + "chronolyctl-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempDirectory() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using testing_support::TempDirectory;
 
 struct RunResult {
     int code = -1;

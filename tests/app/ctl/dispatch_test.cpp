@@ -75,7 +75,7 @@ TEST(ChronolyctlDispatch, HelpGoesToStdoutAndSucceeds) {
         {{"dump", "--xml", "--help"}, "usage: chronolyctl dump FILE [TABLE] [--json]"},
         {{"check", "A", "B", "--help"}, "usage: chronolyctl check FILE"},
     };
-    for (const CommandSpec& command : commandTable()) {
+    for (const CommandInfo& command : commandTable()) {
         const std::string usage =
             "usage: chronolyctl " + std::string(command.name) + " " + std::string(command.synopsis);
         cases.push_back({{std::string(command.name), "--help"}, usage});
@@ -93,11 +93,11 @@ TEST(ChronolyctlDispatch, HelpGoesToStdoutAndSucceeds) {
 
 TEST(ChronolyctlDispatch, OverviewListsEveryCommandAndEachHelpItsOptions) {
     const std::string overview = runCtl({"--help"}).out;
-    for (const CommandSpec& command : commandTable()) {
+    for (const CommandInfo& command : commandTable()) {
         EXPECT_NE(overview.find("\n  " + std::string(command.name) + " "), std::string::npos)
             << command.name;
         const std::string help = runCtl({std::string(command.name), "--help"}).out;
-        for (const OptionSpec& option : command.options) {
+        for (const OptionInfo& option : command.options) {
             EXPECT_NE(help.find("\n  " + std::string(option.name)), std::string::npos)
                 << command.name << " " << option.name;
         }

@@ -20,29 +20,15 @@
 #include "store/file/table_handle.h"
 #include "store/layout/tables.h"
 #include "support/child_process.h"
+#include "support/temp_directory.h"
 
 namespace chronoly {
 namespace {
 
+using testing_support::TempDirectory;
+
 namespace fs = std::filesystem;
 using testing_support::ChildProcess;
-
-class TempDirectory {
-public:
-    explicit TempDirectory(const char* name) {
-        std::string pattern = ::testing::TempDir() + name + "-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = fs::canonical(pattern).string();
-    }
-    ~TempDirectory() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Runs chronolyctl in `dir` and gives its first line of output, or nullopt
 // when it failed.

@@ -17,34 +17,17 @@
 
 #include "store/file/file_io.h"
 #include "store/file/memory_file_system.h"
+#include "support/temp_directory.h"
 
 namespace chronoly {
 namespace {
+
+using testing_support::TempDirectory;
 
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint64_t kMaxOffset = std::numeric_limits<std::int64_t>::max();
 constexpr std::uint64_t k2G = std::uint64_t{1} << 31;
-
-// A fresh directory under the test temp dir, removed with everything in it.
-class TempDirectory {
-public:
-    TempDirectory() {
-        std::string pattern = ::testing::TempDir() + "chronoly-io-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempDirectory() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // One file system under test and where its files go.
 class Environment {
