@@ -122,8 +122,7 @@ Status RecordFile::open(FileSystem& fs, const std::string& path, bool create,
 }
 
 Status RecordFile::waitForLock(std::uint64_t offset, std::uint64_t length,
-                               std::chrono::milliseconds wait) {
-    const auto deadline = fs_.now() + wait;
+                               std::chrono::steady_clock::time_point deadline) {
     auto pause = std::chrono::microseconds(200);
     while (!file_->tryLock(offset, length)) {
         if (fs_.now() >= deadline) return Status::error(err::kFileLocked);
@@ -151,7 +150,7 @@ Status RecordFile::takeReaderSlot(std::chrono::milliseconds wait) {
     // change can start before this reader has had its turn; otherwise a
     // process committing in a loop would shut readers out for good.
     const auto deadline = fs_.now() + wait;
-    Status s = waitForLock(kTurnstile, 1, wait);
+    Status s = waitForLock(kTurnstile, 1, deadline);
     if (!s.ok()) return s;
     auto pause = std::chrono::microseconds(200);
     while (!tryReaderSlots()) {
@@ -230,11 +229,11 @@ Status RecordFile::beginChange(std::chrono::milliseconds wait) {
     assert(!slot_);
     // Writers pass the turnstile on their way in, where a waiting reader
     // can stop them.
+    // One deadline for both locks: the caller's wait is the whole wait.
     const auto deadline = fs_.now() + wait;
-    Status s = waitForLock(kTurnstile, 1, wait);
+    Status s = waitForLock(kTurnstile, 1, deadline);
     if (!s.ok()) return s;
-    s = waitForLock(kLockBase, kReaderSlots,
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - fs_.now()));
+    s = waitForLock(kLockBase, kReaderSlots, deadline);
     file_->unlock(kTurnstile, 1);
     if (!s.ok()) return s;
     s = refresh();
@@ -416,7 +415,7 @@ Status RecordFile::readPage(std::uint32_t address, Page* page, std::uint32_t* sp
 
 Status RecordFile::lockNamed(std::uint32_t n, std::chrono::milliseconds wait) {
     assert(n != 0);  // the turnstile
-    return waitForLock(kLockBase + kReaderSlots + n, 1, wait);
+    return waitForLock(kLockBase + kReaderSlots + n, 1, fs_.now() + wait);
 }
 
 void RecordFile::unlockNamed(std::uint32_t n) {

@@ -87,7 +87,8 @@ private:
 
     Status readPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) override;
     Status refresh();
-    Status waitForLock(std::uint64_t offset, std::uint64_t length, std::chrono::milliseconds wait);
+    Status waitForLock(std::uint64_t offset, std::uint64_t length,
+                       std::chrono::steady_clock::time_point deadline);
     Status takeReaderSlot(std::chrono::milliseconds wait);
     bool tryReaderSlots();
     Status writeCommit();
