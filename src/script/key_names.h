@@ -7,18 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_injection.h"
+
 namespace chronoly {
-
-// Virtual key in the low byte, modifier bits above it.
-using KeyCode = std::uint16_t;
-
-inline constexpr KeyCode kShiftBit = 0x100;
-inline constexpr KeyCode kCtrlBit = 0x200;
-inline constexpr KeyCode kAltBit = 0x400;
-inline constexpr KeyCode kModifierBits = kShiftBit | kCtrlBit | kAltBit;
-
-constexpr std::uint8_t virtualKeyOf(KeyCode code) { return static_cast<std::uint8_t>(code & 0xFF); }
-constexpr KeyCode modifiersOf(KeyCode code) { return static_cast<KeyCode>(code & kModifierBits); }
 
 struct KeyName {
     std::string name;  // upper case

@@ -7,62 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key_injection.h"
 #include "script/key_names.h"
 
 namespace chronoly {
 
-inline constexpr std::uint8_t kShiftVirtualKey = 16;
-inline constexpr std::uint8_t kCtrlVirtualKey = 17;
-inline constexpr std::uint8_t kAltVirtualKey = 18;
-inline constexpr std::uint8_t kCapsLockVirtualKey = 0x14;
-
-struct KeyEvent {
-    // System-key events are what a window sees while Alt is held without
-    // Ctrl; menus react to them rather than to plain key events.
-    enum class Kind { KeyDown, KeyUp, SystemKeyDown, SystemKeyUp };
-    Kind kind = Kind::KeyDown;
-    std::uint8_t virtualKey = 0;
-    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
-};
-
 struct KeyPlayerError {
     std::string message;
     friend bool operator==(const KeyPlayerError&, const KeyPlayerError&) = default;
-};
-
-// What the input system pulls events from while playback runs.
-class KeyEventSource {
-public:
-    virtual KeyEvent currentEvent() const = 0;
-    virtual void skipToNextEvent() = 0;
-
-protected:
-    ~KeyEventSource() = default;
-};
-
-// The platform's input stream. Once install() succeeds the platform pulls
-// events from the source at its own pace (never from within install()),
-// until the player calls remove().
-class KeyInjector {
-public:
-    virtual ~KeyInjector() = default;
-    virtual bool install(KeyEventSource& source) = 0;
-    virtual void remove() = 0;
-    // Shift, Ctrl and Alt as the user physically holds them, as modifier bits.
-    virtual KeyCode physicalModifiers() const = 0;
-    virtual bool capsLockToggledOn() const = 0;
-};
-
-struct LayoutKey {
-    std::uint8_t virtualKey = 0;
-    bool shift = false;
-};
-
-// Which key (and whether Shift) produces a character on the user's layout.
-class KeyboardLayout {
-public:
-    virtual ~KeyboardLayout() = default;
-    virtual LayoutKey keyFor(char character) const = 0;
 };
 
 // Feeds key codes into the input stream in order, pressing and releasing
