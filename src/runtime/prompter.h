@@ -4,11 +4,12 @@
 // scripted answers in tests. Asking is awaitable, so that a window waiting
 // for an answer never blocks another.
 
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "runtime/callback_awaitable.h"
 
 namespace chronoly {
 
@@ -40,48 +41,15 @@ public:
     // at once or later.
     virtual void show(const Message& message, std::function<void(int)> answered) = 0;
 
-    class Ask;
     // co_await prompter.ask(message) gives the button pressed. Pass a named
     // message: GCC 12 may destroy a temporary built inside a co_await twice.
-    Ask ask(const Message& message);
+    CallbackAwaitable<int> ask(const Message& message);
 };
 
-class Prompter::Ask {
-public:
-    Ask(Prompter& prompter, const Message& message)
-        : prompter_(prompter), message_(message), state_(std::make_shared<State>()) {}
-
-    bool await_ready() const noexcept { return false; }
-    bool await_suspend(std::coroutine_handle<> waiting) {
-        // An answer given inside show() needs no suspension; a later one
-        // resumes the waiting coroutine from the event loop.
-        std::shared_ptr<State> state = state_;
-        prompter_.show(message_, [state, waiting](int button) {
-            state->button = button;
-            if (state->suspended) {
-                waiting.resume();
-            } else {
-                state->answeredAtOnce = true;
-            }
-        });
-        if (state_->answeredAtOnce) return false;
-        state_->suspended = true;
-        return true;
-    }
-    int await_resume() const noexcept { return state_->button; }
-
-private:
-    struct State {
-        int button = 0;
-        bool answeredAtOnce = false;
-        bool suspended = false;
-    };
-    Prompter& prompter_;
-    Message message_;
-    std::shared_ptr<State> state_;
-};
-
-inline Prompter::Ask Prompter::ask(const Message& message) { return Ask(*this, message); }
+inline CallbackAwaitable<int> Prompter::ask(const Message& message) {
+    return CallbackAwaitable<int>(
+        [this, message](std::function<void(int)> answered) { show(message, std::move(answered)); });
+}
 
 // Answers every message with its default button and keeps what it was shown.
 class DefaultAnswerPrompter final : public Prompter {
