@@ -1,6 +1,7 @@
 #include "engine/calendar_month.h"
 
 #include "engine/recurrence.h"
+#include "runtime/text.h"
 
 namespace chronoly {
 
@@ -10,11 +11,6 @@ namespace {
 // into a date field elsewhere still steps down one year at a time.
 int yearBefore(int year) { return year - 1 < kCalendarFirstYear ? kCalendarLastYear : year - 1; }
 int yearAfter(int year) { return year + 1 > kCalendarLastYear ? kCalendarFirstYear : year + 1; }
-
-std::string_view trimRight(std::string_view s) {
-    const auto end = s.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
-}
 
 Message errorMessage(std::string text) {
     return Message{"Error Message", std::move(text), MessageIcon::Information, button::kOk,

@@ -7,20 +7,11 @@
 #include "store/file/key_encoding.h"
 #include "store/layout/tables.h"
 #include "store/records/ids.h"
+#include "runtime/text.h"
 
 namespace chronoly {
 
 namespace {
-
-std::string trimRight(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-std::string trimLeft(std::string s) {
-    s.erase(0, s.find_first_not_of(' '));
-    return s;
-}
 
 std::string dateText(std::int64_t date) {
     return formatDate(*Picture::fromToken("@d3"), static_cast<DayCount>(date));

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/program_starter.h"
+
 namespace chronoly {
 
 struct LauncherOptions {
@@ -41,13 +43,12 @@ std::vector<std::string> launchArguments(std::string_view command, const Launche
 // The failure code for an errno met while starting a program.
 int launchCodeForErrno(int error);
 
-class LinuxProgramLauncher {
+class LinuxProgramLauncher final : public ProgramStarter {
 public:
     explicit LinuxProgramLauncher(LauncherOptions options = {}) : options_(std::move(options)) {}
 
-    // Starts `command` in `directory` (empty: the current folder) and
-    // returns once the program runs or has failed to start.
-    int start(std::string_view command, const std::string& directory) const;
+    // Returns once the program runs or has failed to start.
+    int start(std::string_view command, const std::string& directory) const override;
 
 private:
     LauncherOptions options_;

@@ -9,18 +9,13 @@
 #include "store/file/entry_keys.h"
 #include "store/file/key_encoding.h"
 #include "store/file/table_definition.h"
+#include "runtime/text.h"
 
 namespace chronoly {
 
 namespace {
 
 Status damaged(const std::string& why) { return Status::driver(driver_err::kDamagedFile, why); }
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Holds a read of the file for the length of one operation.
 class ReadScope {
@@ -286,8 +281,8 @@ Status TableHandle::close() {
 Status TableHandle::send(std::string_view option, std::string* reply) {
     reply->clear();
     const auto eq = option.find('=');
-    const std::string name = upper(option.substr(0, eq));
-    const std::string value = eq == std::string_view::npos ? "" : upper(option.substr(eq + 1));
+    const std::string name = upperCase(option.substr(0, eq));
+    const std::string value = eq == std::string_view::npos ? "" : upperCase(option.substr(eq + 1));
     if (name == "KCF") {
         configFile_ = std::string(option.substr(eq + 1));
     } else if (name == "FULLBUILD") {

@@ -1,0 +1,23 @@
+#include "runtime/text.h"
+
+namespace chronoly {
+
+std::string trimRight(std::string_view text) {
+    const auto end = text.find_last_not_of(' ');
+    return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+}
+
+std::string trimLeft(std::string_view text) {
+    const auto start = text.find_first_not_of(' ');
+    return std::string(start == std::string_view::npos ? std::string_view{} : text.substr(start));
+}
+
+std::string upperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+}  // namespace chronoly
