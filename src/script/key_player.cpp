@@ -71,7 +71,6 @@ std::optional<KeyPlayerError> KeyPlayer::put(KeyCode code) {
 KeyCode KeyPlayer::take() {
     const KeyCode code = buffer_.front();
     buffer_.pop_front();
-    if (virtualKeyOf(code) == kCapsLockVirtualKey) capsLockParity_ = !capsLockParity_;
     if (buffer_.empty()) {
         buffer_ = {};
         capacity_ = 0;
@@ -84,6 +83,7 @@ std::optional<KeyPlayerError> KeyPlayer::startPlayback() {
     if (!injector_.install(*this)) {
         // Nothing is played, so nothing may be left to play later either.
         while (!buffer_.empty()) take();
+        capsLockParity_ = false;
         return KeyPlayerError{"Internal error 01"};
     }
     installed_ = true;
@@ -93,6 +93,17 @@ std::optional<KeyPlayerError> KeyPlayer::startPlayback() {
     code_ = take();
     advance();
     return std::nullopt;
+}
+
+void KeyPlayer::skipToNextEvent() {
+    // A Caps Lock stays pending until the platform has taken its key-down:
+    // only then has its toggle changed.
+    const bool down =
+        event_.kind == KeyEvent::Kind::KeyDown || event_.kind == KeyEvent::Kind::SystemKeyDown;
+    if (installed_ && down && event_.virtualKey == kCapsLockVirtualKey) {
+        capsLockParity_ = !capsLockParity_;
+    }
+    advance();
 }
 
 void KeyPlayer::advance() {

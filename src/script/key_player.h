@@ -37,7 +37,7 @@ public:
     std::size_t pendingCount() const { return buffer_.size(); }
 
     KeyEvent currentEvent() const override { return event_; }
-    void skipToNextEvent() override { advance(); }
+    void skipToNextEvent() override;
 
 private:
     std::optional<KeyPlayerError> put(KeyCode code);

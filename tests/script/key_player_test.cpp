@@ -150,6 +150,16 @@ TEST(KeyPlayer, PendingCapsLockDecidesTheCaseOfLettersTypedAfterIt) {
     EXPECT_EQ(f.injector.events, shifted('B')) << describe(f.injector.events);
 }
 
+TEST(KeyPlayer, ACapsLockThatStartsPlaybackIsPendingUntilItsKeyGoesDown) {
+    Fixture f;
+    // Playback starts with the Caps Lock as its current code; the platform
+    // has not taken it yet when the a is typed.
+    EXPECT_EQ(sendKeystrokes("[CAPSLOCKKEY]a", f.player), std::nullopt);
+    f.injector.play();
+    EXPECT_EQ(f.injector.events, tap(kCaps) + restore() + shifted('A'))
+        << describe(f.injector.events);
+}
+
 TEST(KeyPlayer, KeysPressedDuringPlaybackJoinTheSameBuffer) {
     Fixture f;
     EXPECT_EQ(f.player.press(0x442), std::nullopt);
