@@ -4,7 +4,8 @@ namespace chronoly {
 
 std::string trimRight(std::string_view text) {
     const auto end = text.find_last_not_of(' ');
-    return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+    return std::string(end == std::string_view::npos ? std::string_view{}
+                                                     : text.substr(0, end + 1));
 }
 
 std::string trimLeft(std::string_view text) {

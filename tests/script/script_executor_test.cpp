@@ -27,7 +27,9 @@ struct StepSpec {
 
 class ScriptExecutorTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(runToCompletion(store.useTable(store.scripting()))->opened); }
+    void SetUp() override {
+        ASSERT_TRUE(runToCompletion(store.useTable(store.scripting()))->opened);
+    }
 
     void addStep(std::int32_t task, std::int32_t sequence, const StepSpec& spec) {
         Record r(scriptingTable());
@@ -233,7 +235,8 @@ TEST_F(ScriptExecutorTest, SetFocusActivatesTheFirstMatchInStackingOrder) {
 
 TEST_F(ScriptExecutorTest, SetFocusWithoutAMatchLeavesTheTargetAlone) {
     windows.windows = {{1, "Notes"}, {2, "*Notes"}};
-    addScript(5, {{"Set Focus", "Notes"}, {"Set Focus", "Nothing like it"}, {"Set Focus", "*notes"}});
+    addScript(5,
+              {{"Set Focus", "Notes"}, {"Set Focus", "Nothing like it"}, {"Set Focus", "*notes"}});
     run(5);
     tickThrough(1);
     EXPECT_EQ(executor.targetWindow(), 1u);
