@@ -160,7 +160,7 @@ public:
 
 class NullLauncher final : public ProgramLauncher {
 public:
-    int runTaskProgram(std::int32_t, const std::string&, const std::string&) override { return 33; }
+    Task<int> runTaskProgram(std::int32_t, std::string, std::string) override { co_return 33; }
 };
 
 // ---- measuring ----

@@ -147,8 +147,9 @@ Task<void> Scheduler::startProgram(const Record& task) {
     std::string directory = task.text(sch::Path);
     std::error_code ec;
     if (!directory.empty() && !std::filesystem::is_directory(directory, ec)) directory.clear();
-    const int code = s_.launcher.runTaskProgram(static_cast<std::int32_t>(task.number(sch::Id)),
-                                                task.text(sch::Command), directory);
+    const auto id = static_cast<std::int32_t>(task.number(sch::Id));
+    std::string command = task.text(sch::Command);
+    const int code = co_await s_.launcher.runTaskProgram(id, command, directory);
     if (code < 32) {
         const Message failed = plain("Run code " + std::to_string(code),
                                      "Error Starting " + task.rawText(sch::Command));

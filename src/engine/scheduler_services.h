@@ -44,8 +44,8 @@ public:
     // Starts `command` in `directory` (empty: the current one) and queues
     // the script of task `taskId`. The start result: 32 or more is success,
     // below 32 a failure code.
-    virtual int runTaskProgram(std::int32_t taskId, const std::string& command,
-                               const std::string& directory) = 0;
+    virtual Task<int> runTaskProgram(std::int32_t taskId, std::string command,
+                                     std::string directory) = 0;
 };
 
 class ScriptQueueRunner {

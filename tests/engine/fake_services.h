@@ -60,10 +60,10 @@ private:
 class FakeLauncher final : public ProgramLauncher {
 public:
     explicit FakeLauncher(EventLog& log) : log_(log) {}
-    int runTaskProgram(std::int32_t taskId, const std::string& command,
-                       const std::string& directory) override {
+    Task<int> runTaskProgram(std::int32_t taskId, std::string command,
+                             std::string directory) override {
         log_.add("run " + std::to_string(taskId) + " " + command + " in [" + directory + "]");
-        return result;
+        co_return result;
     }
     int result = 33;
 

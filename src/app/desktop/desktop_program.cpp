@@ -20,7 +20,7 @@
 #include "app/desktop/main_frame.h"
 #include "app/desktop/message_box_prompter.h"
 #include "app/desktop/message_window.h"
-#include "platform/program_launcher.h"
+#include "app/desktop/desktop_scripting.h"
 #include "runtime/clock.h"
 #include "store/records/record_store.h"
 
@@ -163,9 +163,9 @@ int runDesktopProgram(int argc, char** argv) {
     RecordStore store(storePrompter);
     SystemClock clock;
     MessageWindowManager messages(store);
-    const LinuxProgramLauncher platformLauncher;
-    DesktopProgramLauncher launcher(platformLauncher);
-    MainFrame frame({store, clock, messages, launcher, nullptr, nullptr, QString()});
+    DesktopScripting scripting(store, clock);
+    MainFrame frame({store, clock, messages, scripting, &scripting, nullptr, QString(),
+                     &scripting.executor()});
 
     int status = 0;
     auto end = [&status](int code) {

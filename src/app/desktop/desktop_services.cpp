@@ -159,9 +159,4 @@ int QtSoundPlayer::playing() const {
     return static_cast<int>(owner_.findChildren<QSoundEffect*>().size());
 }
 
-int DesktopProgramLauncher::runTaskProgram(std::int32_t, const std::string& command,
-                                           const std::string& directory) {
-    return launcher_.start(command, directory);
-}
-
 }  // namespace chronoly

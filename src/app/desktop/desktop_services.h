@@ -13,7 +13,6 @@
 
 #include "app/desktop/tray_dock.h"
 #include "engine/scheduler_services.h"
-#include "platform/program_launcher.h"
 
 class QMenu;
 class QWidget;
@@ -80,18 +79,6 @@ public:
 
 private:
     QObject owner_;
-};
-
-// The start of a task's program through the platform's launcher. The
-// task's script is the script engine's to queue, when there is one.
-class DesktopProgramLauncher final : public ProgramLauncher {
-public:
-    explicit DesktopProgramLauncher(const LinuxProgramLauncher& launcher) : launcher_(launcher) {}
-    int runTaskProgram(std::int32_t taskId, const std::string& command,
-                       const std::string& directory) override;
-
-private:
-    const LinuxProgramLauncher& launcher_;
 };
 
 }  // namespace chronoly

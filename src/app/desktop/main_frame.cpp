@@ -1,3 +1,4 @@
+#include "app/desktop/scripting_status_window.h"
 #include "app/desktop/main_frame.h"
 
 #include <QApplication>
@@ -245,6 +246,8 @@ bool MainFrame::available(Command command) const {
         case Command::HelpSearch:
         case Command::HelpHowToUse:
             return true;
+        case Command::ScriptingStatus:
+            return parts_.executor != nullptr;
         default:
             return false;
     }
@@ -279,6 +282,9 @@ void MainFrame::perform(Command command) {
             break;
         case Command::HelpHowToUse:
             showHelp(HelpTopic::HowToUse);
+            break;
+        case Command::ScriptingStatus:
+            showScriptingStatus();
             break;
         default:
             break;
@@ -326,6 +332,8 @@ Task<std::optional<std::string>> MainFrame::open() {
     } else {
         show();
     }
+    // Scripts may focus this window, but must never close it.
+    if (parts_.executor) parts_.executor->setOwnWindow(static_cast<WindowHandle>(winId()));
     timer_->start();
     co_return std::nullopt;
 }
@@ -387,6 +395,7 @@ void MainFrame::closeDown() {
     releaseTables();
     dock_.removeForGood();
     if (help_) help_->close();
+    if (scriptingStatus_) scriptingStatus_->close();
     hide();
     emit closedDown();
 }
@@ -417,7 +426,10 @@ QCoro::Task<> MainFrame::setup() {
     if (setupOpen_ || !isOpen()) co_return;
     setupOpen_ = true;
     holdPasses(true);
-    std::function<void()> clearScriptQueue;  // there is no script engine yet
+    std::function<void()> clearScriptQueue;
+    if (ScriptExecutor* executor = parts_.executor) {
+        clearScriptQueue = [executor] { executor->queue().clear(); };
+    }
     co_await runSetup(this, parts_.store, settings_, std::move(clearScriptQueue));
     setupOpen_ = false;
     holdPasses(false);
@@ -468,6 +480,19 @@ void MainFrame::showHelp(HelpTopic topic) {
             help_->showHowToUseHelp();
             break;
     }
+}
+
+void MainFrame::showScriptingStatus() {
+    if (!scriptingStatus_) {
+        ScriptExecutor* executor = parts_.executor;
+        auto* status =
+            new SystemInfo(executor->queue(), [executor] { return executor->windowList(); });
+        scriptingStatus_ = status;
+        status->open();
+        return;
+    }
+    scriptingStatus_->raise();
+    scriptingStatus_->activateWindow();
 }
 
 void MainFrame::arrangeWindows(Arrangement arrangement) {

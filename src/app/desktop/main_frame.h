@@ -23,6 +23,7 @@
 #include "app/desktop/tray_dock.h"
 #include "engine/scheduler.h"
 #include "runtime/task.h"
+#include "script/script_executor.h"
 #include "store/records/record_store.h"
 
 class QDialog;
@@ -44,6 +45,9 @@ struct MainFrameParts {
     Prompter* prompter = nullptr;
     // The help file; the one next to the program when empty.
     QString helpFile;
+    // The script engine behind `launcher` and `scripts`, for the status
+    // window and Setup's queue command; none in tests that need neither.
+    ScriptExecutor* executor = nullptr;
 };
 
 enum class HelpTopic { Contents, Search, HowToUse };
@@ -93,6 +97,7 @@ public:
     QPrinter& printer();
 
     void showHelp(HelpTopic topic);
+    void showScriptingStatus();
     HelpWindow* helpWindow() const { return help_; }
     // "&Setup": the Setup window, window-modal; no pass runs while it is
     // open.
@@ -136,6 +141,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     QPointer<QDialog> printDialog_;
     QPointer<HelpWindow> help_;
+    QPointer<QWidget> scriptingStatus_;
     // Lets a pass that ends after the frame has gone see that it has.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool opened_ = false;
