@@ -62,7 +62,23 @@ constexpr std::array<OptionInfo, 1> kHistoryOptions = {{
     {"--json", "", "write a JSON array of history records"},
 }};
 
-constexpr std::array<CommandInfo, 9> kCommands = {{
+// `script ID`, `script add ID` (with TOPIC and COMMAND after --dde's
+// APPLICATION) and `script remove ID SEQUENCE`: the parser only counts the
+// operands, and runScript reads them by subcommand.
+constexpr std::array<std::string_view, 4> kScriptOperands = {"ID", "ARGUMENT", "ARGUMENT",
+                                                             "ARGUMENT"};
+
+constexpr std::array<OptionInfo, 7> kScriptOptions = {{
+    {"--json", "", "list: write a JSON array of steps"},
+    {"--keys", "TEXT", "add: type TEXT into the focused window ([AltB] for Alt+B)"},
+    {"--wait", "SECONDS", "add: hold the script till SECONDS (0-99999) after its start"},
+    {"--window", "TITLE", "with --wait: then also till window TITLE is on top"},
+    {"--focus", "TITLE", "add: bring window TITLE to the front"},
+    {"--dde", "APPLICATION TOPIC COMMAND", "add: have APPLICATION execute COMMAND on TOPIC"},
+    {"--close", "", "add: close the window a Set Focus or Wait step brought up"},
+}};
+
+constexpr std::array<CommandInfo, 10> kCommands = {{
     {
         .name = "add",
         .synopsis = "[OPTIONS]",
@@ -189,6 +205,32 @@ constexpr std::array<CommandInfo, 9> kCommands = {{
         .requiredOperands = 1,
         .options = {},
         .run = runRemove,
+    },
+    {
+        .name = "script",
+        .synopsis = "ID [--json] | add ID STEP | remove ID SEQUENCE",
+        .summary = "list, add or delete the steps of a task's script",
+        .help = "Lists the script of task ID: the steps Chronoly plays against the task's\n"
+                "program once it has started it, in playing order. Text output has one step\n"
+                "a line under a heading: SEQUENCE, ACTION, and DETAILS with the fields the\n"
+                "action uses as NAME=VALUE, two blanks apart (blank ones left out). JSON\n"
+                "output is an array of objects with sequence, action and those fields: keys\n"
+                "(Send Keystrokes); seconds and window (Wait); window (Set Focus);\n"
+                "application, topic and command (DDE); none for Close Program.\n"
+                "\n"
+                "'script add' adds a step after the task's last and prints its sequence.\n"
+                "STEP is one of --keys, --wait (with --window to wait for a window too),\n"
+                "--focus, --dde or --close. Every wait counts from the start of the\n"
+                "script, not from the step before. A TITLE ending in '*' matches the\n"
+                "windows whose titles begin with what comes before it, case aside. Texts\n"
+                "hold at most 80 bytes and are refused rather than cut; nothing is written\n"
+                "unless every value is good.\n"
+                "\n"
+                "'script remove' deletes step SEQUENCE; the others keep their numbers.",
+        .operands = kScriptOperands,
+        .requiredOperands = 1,
+        .options = kScriptOptions,
+        .run = runScript,
     },
     {
         .name = "show",

@@ -18,6 +18,7 @@ int runHistory(const CommandLine& line, const Clock& clock, std::ostream& out, s
 int runList(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runNext(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runRemove(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
+int runScript(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runShow(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 
 // Whether the argument after `next --after DATE` is its time.
