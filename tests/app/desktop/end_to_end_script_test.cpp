@@ -1,0 +1,93 @@
+// A task's script played by the real desktop program on a real X display:
+// the program it starts comes up, the script waits for its window, types
+// into it and closes it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/temp_directory.h"
+#include "support/x_session.h"
+
+namespace chronoly {
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::TempDirectory;
+using testing_support::XSession;
+
+std::optional<std::string> chronolyctl(const std::string& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), {CHRONOLYCTL_PATH, "-C", dir});
+    ChildProcess ctl(args);
+    const std::optional<std::string> line = ctl.readLine(std::chrono::seconds(20));
+    const int status = ctl.wait();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return line.value_or("");
+}
+
+std::string localTime(int secondsFromNow, const char* format) {
+    const std::time_t when = std::time(nullptr) + secondsFromNow;
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char text[32];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(EndToEndScript, TheScriptWaitsForTheProgramTypesIntoItAndClosesIt) {
+    XSession session(true);
+    ASSERT_EQ(session.failure(), "");
+    TempDirectory data("chronoly-data");
+    ASSERT_FALSE(data.path().empty());
+    const std::string typed = data.file("typed.txt");
+
+    // The task's command has 80 characters: the pad is started from the
+    // data folder.
+    std::filesystem::create_symlink(TYPING_PAD_PATH, data.file("typing_pad"));
+    const std::string command = "./typing_pad \"Typing Pad - notes\" typed.txt";
+    const auto id =
+        chronolyctl(data.path(), {"add", "--type", "Run Program", "--description", "pad",
+                                  "--command", command, "--path", data.path(), "--schedule", "Once",
+                                  "--date", localTime(4, "%Y-%m-%d"), "--time",
+                                  localTime(4, "%H:%M:%S"), "--no-warn-if-missed"});
+    ASSERT_TRUE(id.has_value());
+    for (std::vector<std::string> step :
+         {std::vector<std::string>{"--wait", "0", "--window", "typing pad*"},
+          std::vector<std::string>{"--keys", "Hello there[EnterKey]"},
+          std::vector<std::string>{"--close"}}) {
+        step.insert(step.begin(), {"script", "add", *id});
+        ASSERT_TRUE(chronolyctl(data.path(), step).has_value()) << step[3];
+    }
+
+    ChildProcess chronoly({CHRONOLY_PATH, "-C", data.path()});
+    ASSERT_TRUE(chronoly.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline &&
+           fileText(typed).find("closed") == std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_EQ(fileText(typed), "Hello there\nclosed\n");
+
+    chronoly.signal(SIGTERM);
+    const int status = chronoly.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace chronoly
