@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
     args.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
+        // A test that dies must not leave its programs behind (an X server
+        // holding the test runner's output pipe would stall it for good).
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(fds[1], STDOUT_FILENO);
         execv(args[0], args.data());
         _exit(127);

@@ -92,9 +92,35 @@ void TestWindow::setTitle(const std::string& title) {
 void TestWindow::show() {
     XMapRaised(display_, window_);
     XSync(display_, False);
-    for (int i = 0; i < 200 && !mapped_; ++i) pump(20);
-    // The window manager adds it to its lists just after mapping it.
-    pump(200);
+    pumpUntil([this] { return mapped_; });
+    if (!windowManagerRunning(display_)) return;
+    // The window manager lists the window just after mapping it.
+    const Atom stacking = XInternAtom(display_, "_NET_CLIENT_LIST_STACKING", False);
+    pumpUntil([&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool listed = false;
+        if (XGetWindowProperty(display_, DefaultRootWindow(display_), stacking, 0, 1 << 16, False,
+                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            const auto* windows = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i) listed = listed || windows[i] == window_;
+        }
+        if (data) XFree(data);
+        return listed;
+    });
+}
+
+bool TestWindow::pumpUntil(const std::function<bool()>& done, int milliseconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        pump(20);
+    }
+    return true;
 }
 
 void TestWindow::takeFocus() {

@@ -3,6 +3,7 @@
 // window manager on it. DISPLAY is set for the test process, so that the
 // programs it starts find the server too.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,9 @@ public:
     void takeFocus();
     // Handles the events that arrive within `time`.
     void pump(int milliseconds);
+    // Handles events until `done` holds or `milliseconds` have passed;
+    // gives whether it holds. Machines under load are slow to show things.
+    bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000);
 
     // Typed characters ("\r" for Return) and, for keys pressed with Alt,
     // "<Alt+x>".

@@ -22,8 +22,9 @@ protected:
     }
     void SetUp() override { ASSERT_EQ(session_->failure(), ""); }
 
-    // Types `keys` into a fresh focused window and gives what it received.
-    std::string typeInto(const std::string& keys) {
+    // Types `keys` into a fresh focused window and gives what it received
+    // by the time `expected` arrived, or a while after.
+    std::string typeInto(const std::string& keys, const std::string& expected) {
         TestWindow window(session_->display(), "Typing pad");
         window.show();
         window.takeFocus();
@@ -33,7 +34,8 @@ protected:
         KeyPlayer player(injector, layout);
         EXPECT_EQ(sendKeystrokes(keys, player), std::nullopt);
         for (int i = 0; i < 1000 && injector.playing(); ++i) injector.deliver(16);
-        window.pump(300);
+        window.pumpUntil([&] { return window.typed.size() >= expected.size(); });
+        window.pump(100);  // anything more that was on its way
         return window.typed;
     }
 
@@ -55,7 +57,7 @@ TEST_F(XTestTyping, TextAndNamedKeysArriveInTheFocusedWindow) {
         {"x]y", "x]y"},
         {"[CAPSLOCKKEY]Hello[CAPSLOCKKEY]Hello", "HelloHello"},
     };
-    for (const Case& c : cases) EXPECT_EQ(typeInto(c.keys), c.arrives) << c.keys;
+    for (const Case& c : cases) EXPECT_EQ(typeInto(c.keys, c.arrives), c.arrives) << c.keys;
 }
 
 TEST_F(XTestTyping, TheLayoutGivesTheKeyAndShiftOfACharacter) {

@@ -54,8 +54,8 @@ TEST_F(WindowsUnderOpenbox, TitledWindowsComeTopFirstAndActivationRaises) {
     EXPECT_EQ(titles(windows.titledWindows()), expected);
 
     windows.activate(static_cast<WindowHandle>(notes->id()));
-    notes->pump(300);
     const std::vector<std::string> raised{"Notes", "Mail - Inbox"};
+    notes->pumpUntil([&] { return titles(windows.titledWindows()) == raised; });
     EXPECT_EQ(titles(windows.titledWindows()), raised);
 }
 
@@ -76,8 +76,7 @@ TEST_F(WindowsUnderOpenbox, AClosedWindowIsAskedToClose) {
     X11WindowSystem windows(session_->display());
     auto editor = open("Editor");
     windows.requestClose(static_cast<WindowHandle>(editor->id()));
-    editor->pump(500);
-    EXPECT_TRUE(editor->closeRequested);
+    EXPECT_TRUE(editor->pumpUntil([&] { return editor->closeRequested; }));
 }
 
 // The executor against real windows: the steps see what the window
@@ -129,13 +128,15 @@ TEST_F(ScriptsUnderOpenbox, AWaitEndsOnlyWhenItsWindowIsOnTopThenCloseProgramClo
     EXPECT_EQ(executor.queue().size(), 2u);  // still waiting below Notes
     EXPECT_EQ(executor.targetWindow(), 0u);
 
-    X11WindowSystem(session_->display()).activate(static_cast<WindowHandle>(dialog->id()));
-    dialog->pump(300);
+    windows.activate(static_cast<WindowHandle>(dialog->id()));
+    dialog->pumpUntil([&] {
+        const std::vector<DesktopWindow> top = windows.titledWindows();
+        return !top.empty() && top.front().handle == dialog->id();
+    });
     tick(*dialog);
     EXPECT_EQ(executor.targetWindow(), static_cast<WindowHandle>(dialog->id()));
     tick(*dialog);
-    dialog->pump(300);
-    EXPECT_TRUE(dialog->closeRequested);
+    EXPECT_TRUE(dialog->pumpUntil([&] { return dialog->closeRequested; }));
     EXPECT_FALSE(notes->closeRequested);
     EXPECT_FALSE(executor.hasSteps());
 }
@@ -147,6 +148,10 @@ TEST_F(ScriptsUnderOpenbox, SetFocusBringsTheMatchingWindowToTheTop) {
     ASSERT_EQ(*runToCompletion(executor.runTaskProgram(6, "build", "")), 33);
     tick(*terminal);
     EXPECT_EQ(executor.targetWindow(), static_cast<WindowHandle>(terminal->id()));
+    terminal->pumpUntil([&] {
+        const std::vector<std::string> now = titles(windows.titledWindows());
+        return !now.empty() && now.front() == "Terminal - build";
+    });
     const std::vector<std::string> top = titles(windows.titledWindows());
     ASSERT_FALSE(top.empty());
     EXPECT_EQ(top.front(), "Terminal - build");
@@ -166,8 +171,7 @@ TEST(WindowsWithoutWindowManager, TheRootsChildrenAreListedTopFirst) {
     const std::vector<std::string> raised{"First", "Second"};
     EXPECT_EQ(titles(windows.titledWindows()), raised);
     windows.requestClose(static_cast<WindowHandle>(second.id()));
-    second.pump(300);
-    EXPECT_TRUE(second.closeRequested);
+    EXPECT_TRUE(second.pumpUntil([&] { return second.closeRequested; }));
 }
 
 }  // namespace
