@@ -86,7 +86,7 @@ Task<std::vector<ScriptQueueEntry>> ScriptExecutor::loadSteps(std::int32_t taskI
 ScriptQueueEntry ScriptExecutor::entryFor(const Record& step, std::uint16_t startResult) const {
     const Moment now = s_.clock.now();
     std::int64_t dueTime = now.time;
-    if (step.text(scr::Action) == script_action::kWait) {
+    if (step.text(scr::Action) == step_action::kWait) {
         dueTime += 100 * step.number(scr::SecondsToWait);
     } else {
         dueTime += kStepDelay;
@@ -113,20 +113,20 @@ Task<void> ScriptExecutor::perform(const ScriptQueueEntry& entry) {
     const std::string action = step.text(scr::Action);
     // The entry leaves the queue before anything is awaited: the queue may
     // change while a message is open.
-    if (action == script_action::kCloseProgram) {
+    if (action == step_action::kCloseProgram) {
         queue_.popFront();
         closeTargetWindow();
-    } else if (action == script_action::kSendKeystrokes) {
+    } else if (action == step_action::kSendKeystrokes) {
         queue_.popFront();
         const std::string keys = step.text(scr::Keystrokes);
         co_await sendKeystrokes(keys);
-    } else if (action == script_action::kDde) {
+    } else if (action == step_action::kDde) {
         queue_.popFront();
         co_await executeCommand(step);
-    } else if (action == script_action::kSetFocus) {
+    } else if (action == step_action::kSetFocus) {
         queue_.popFront();
         setFocus(step.text(scr::FocusOnWindow));
-    } else if (action == script_action::kWait) {
+    } else if (action == step_action::kWait) {
         if (waitForWindow(step.text(scr::WaitForWindow))) queue_.popFront();
     } else {
         queue_.popFront();

@@ -18,17 +18,10 @@
 #include "runtime/task.h"
 #include "script/key_player.h"
 #include "script/script_queue.h"
+#include "script/step_actions.h"
 #include "store/records/record_store.h"
 
 namespace chronoly {
-
-namespace script_action {
-inline constexpr std::string_view kSendKeystrokes = "Send Keystrokes";
-inline constexpr std::string_view kDde = "DDE (Dynamic Data Exchange)";
-inline constexpr std::string_view kSetFocus = "Set Focus";
-inline constexpr std::string_view kWait = "Wait";
-inline constexpr std::string_view kCloseProgram = "Close Program";
-}  // namespace script_action
 
 // Whether a window title fits a step's pattern: equal ignoring case and
 // trailing blanks, or, when the pattern has an asterisk after its first

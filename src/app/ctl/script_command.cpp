@@ -8,6 +8,7 @@
 #include "app/ctl/json_text.h"
 #include "app/ctl/output.h"
 #include "app/ctl/schedule_store.h"
+#include "script/step_actions.h"
 #include "store/file/key_encoding.h"
 #include "store/layout/packed_decimal.h"
 #include "store/layout/tables.h"
@@ -38,11 +39,11 @@ constexpr std::array<StepField, 3> kDdeFields = {{{"application", scr::DdeApplic
                                                   {"command", scr::DdeCommand}}};
 
 constexpr std::array<StepKind, 5> kStepKinds = {{
-    {"--keys", "Send Keystrokes", kKeysFields},
-    {"--wait", "Wait", kWaitFields},
-    {"--focus", "Set Focus", kFocusFields},
-    {"--dde", "DDE (Dynamic Data Exchange)", kDdeFields},
-    {"--close", "Close Program", {}},
+    {"--keys", step_action::kSendKeystrokes, kKeysFields},
+    {"--wait", step_action::kWait, kWaitFields},
+    {"--focus", step_action::kSetFocus, kFocusFields},
+    {"--dde", step_action::kDde, kDdeFields},
+    {"--close", step_action::kCloseProgram, {}},
 }};
 
 // "--keys, --wait, --focus, --dde or --close"
