@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -74,6 +75,10 @@ TEST(EndToEndScript, TheScriptWaitsForTheProgramTypesIntoItAndClosesIt) {
         ASSERT_TRUE(chronolyctl(data.path(), step).has_value()) << step[3];
     }
 
+    // On the display itself, as a user runs it: its frame is a titled
+    // window there, so the Wait step has something to look past while the
+    // pad starts (with no titled window at all, a Wait ends at once).
+    unsetenv("QT_QPA_PLATFORM");
     ChildProcess chronoly({CHRONOLY_PATH, "-C", data.path()});
     ASSERT_TRUE(chronoly.started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
