@@ -223,8 +223,7 @@ TEST(KeyListSearch, StartsNextToTheHighlightedRowAndStopsAtTheEdge) {
 // one the user cannot look up. Names start their rows unbracketed, so that
 // a whole-word search for a name finds them.
 TEST(KeyFile, TheShippedListNamesEveryKeyOnceAtTheStartOfARow) {
-    const std::filesystem::path shipped =
-        std::filesystem::path(__FILE__).parent_path() / "../../data" / kKeyFileName;
+    const std::filesystem::path shipped = std::filesystem::path(CHRONOLY_DATA_DIR) / kKeyFileName;
     KeyFileOpening opening = openKeyFile(shipped.string());
     ASSERT_EQ(opening.outcome, KeyFileOpening::Outcome::Opened) << shipped;
     std::vector<std::string> lines;

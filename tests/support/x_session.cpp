@@ -51,6 +51,11 @@ XSession::XSession(bool withWindowManager) {
     }
     if (!windowManagerRunning(d)) failure_ = "openbox did not start (is it installed?)";
     XCloseDisplay(d);
+    if (!failure_.empty()) return;
+    // Managing a first window shows that it has finished starting.
+    TestWindow probe(display_, "probe");
+    probe.show();
+    if (!probe.mapped_) failure_ = "openbox does not manage windows";
 }
 
 XSession::~XSession() {
@@ -89,28 +94,34 @@ void TestWindow::setTitle(const std::string& title) {
     XSync(display_, False);
 }
 
-void TestWindow::show() {
-    XMapRaised(display_, window_);
-    XSync(display_, False);
-    pumpUntil([this] { return mapped_; });
-    if (!windowManagerRunning(display_)) return;
-    // The window manager lists the window just after mapping it.
+bool TestWindow::listedByWindowManager() const {
     const Atom stacking = XInternAtom(display_, "_NET_CLIENT_LIST_STACKING", False);
-    pumpUntil([&] {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool listed = false;
-        if (XGetWindowProperty(display_, DefaultRootWindow(display_), stacking, 0, 1 << 16, False,
-                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-            data != nullptr) {
-            const auto* windows = reinterpret_cast<const unsigned long*>(data);
-            for (unsigned long i = 0; i < count; ++i) listed = listed || windows[i] == window_;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool listed = false;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), stacking, 0, 1 << 16, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) listed = listed || windows[i] == window_;
+    }
+    if (data) XFree(data);
+    return listed;
+}
+
+void TestWindow::show() {
+    const bool managed = windowManagerRunning(display_);
+    // A window manager that is still starting may miss the request to map
+    // the window; asking again is harmless.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        XMapRaised(display_, window_);
+        XSync(display_, False);
+        if (pumpUntil([&] { return mapped_ && (!managed || listedByWindowManager()); }, 1000)) {
+            return;
         }
-        if (data) XFree(data);
-        return listed;
-    });
+    }
 }
 
 bool TestWindow::pumpUntil(const std::function<bool()>& done, int milliseconds) {

@@ -59,7 +59,9 @@ public:
     bool closeRequested = false;
 
 private:
+    friend class XSession;
     void handle(_XEvent& event);
+    bool listedByWindowManager() const;
 
     _XDisplay* display_ = nullptr;
     unsigned long window_ = 0;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/program_runs.h"
 #include "support/temp_directory.h"
 #include "support/x_session.h"
 
@@ -22,16 +23,13 @@ namespace chronoly {
 namespace {
 
 using testing_support::ChildProcess;
+using testing_support::fileText;
 using testing_support::TempDirectory;
 using testing_support::XSession;
 
 std::optional<std::string> chronolyctl(const std::string& dir, std::vector<std::string> args) {
     args.insert(args.begin(), {CHRONOLYCTL_PATH, "-C", dir});
-    ChildProcess ctl(args);
-    const std::optional<std::string> line = ctl.readLine(std::chrono::seconds(20));
-    const int status = ctl.wait();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return line.value_or("");
+    return testing_support::firstLineOfRun(args);
 }
 
 std::string localTime(int secondsFromNow, const char* format) {
@@ -41,13 +39,6 @@ std::string localTime(int secondsFromNow, const char* format) {
     char text[32];
     std::strftime(text, sizeof text, format, &local);
     return text;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(EndToEndScript, TheScriptWaitsForTheProgramTypesIntoItAndClosesIt) {

@@ -20,6 +20,7 @@
 #include "store/file/table_handle.h"
 #include "store/layout/tables.h"
 #include "support/child_process.h"
+#include "support/program_runs.h"
 #include "support/temp_directory.h"
 
 namespace chronoly {
@@ -29,16 +30,13 @@ using testing_support::TempDirectory;
 
 namespace fs = std::filesystem;
 using testing_support::ChildProcess;
+using testing_support::fileText;
 
 // Runs chronolyctl in `dir` and gives its first line of output, or nullopt
 // when it failed.
 std::optional<std::string> chronolyctl(const std::string& dir, std::vector<std::string> args) {
     args.insert(args.begin(), {CHRONOLYCTL_PATH, "-C", dir});
-    ChildProcess ctl(args);
-    const std::optional<std::string> line = ctl.readLine(std::chrono::seconds(20));
-    const int status = ctl.wait();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return line.value_or("");
+    return testing_support::firstLineOfRun(args);
 }
 
 // A moment a few seconds from now, as chronolyctl takes it and as the
@@ -94,13 +92,6 @@ const Record* historyOf(const std::vector<Record>& records, const std::string& d
         if (isHistory(r) && r.text(sch::Description) == description) return &r;
     }
     return nullptr;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(EndToEnd, DueTasksArePerformedRecordedAndMovedOnAndSigtermEndsTheProgramCleanly) {
