@@ -62,8 +62,8 @@ MonthGrid monthGrid(ShownMonth shown, const Record* fitTask) {
 }
 
 std::string calendarCaption(std::string_view caption) {
-    const std::string_view trimmed = trimRight(caption);
-    return trimmed.empty() ? std::string(kCalendarDefaultCaption) : std::string(trimmed);
+    std::string trimmed = trimRight(caption);
+    return trimmed.empty() ? std::string(kCalendarDefaultCaption) : trimmed;
 }
 
 Message earlierThanTodayQuestion() {
