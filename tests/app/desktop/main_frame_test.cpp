@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrinter>
 #include <QScreen>
 #include <QSignalSpy>
@@ -21,6 +22,8 @@
 #include "engine/fake_services.h"
 #include "runtime/ini_file.h"
 #include "runtime/picture.h"
+#include "script/fake_script_services.h"
+#include "script/recording_key_injector.h"
 #include "store/layout/tables.h"
 
 namespace chronoly {
@@ -54,11 +57,12 @@ protected:
         WindowTest::TearDown();
     }
 
-    MainFrame& frame(Prompter* prompter = nullptr, QString helpFile = CHRONOLY_HELP_FILE) {
+    MainFrame& frame(Prompter* prompter = nullptr, QString helpFile = CHRONOLY_HELP_FILE,
+                     ScriptExecutor* executor = nullptr) {
         if (!frame_) {
-            frame_ = std::make_unique<MainFrame>(
-                MainFrameParts{store, clock, messages, launcher, nullptr,
-                               prompter ? prompter : &framePrompter, std::move(helpFile)});
+            frame_ = std::make_unique<MainFrame>(MainFrameParts{
+                store, clock, messages, launcher, nullptr, prompter ? prompter : &framePrompter,
+                std::move(helpFile), executor});
         }
         return *frame_;
     }
@@ -528,6 +532,44 @@ TEST(MainFrameArguments, DirectoriesAndTheScreenshotOption) {
         EXPECT_EQ(parsed.screenshot, c.screenshot);
         EXPECT_EQ(parsed.help, c.help);
     }
+}
+
+}  // namespace
+}  // namespace chronoly
+
+namespace chronoly {
+namespace {
+
+// With the script engine behind it, the frame offers its status window and
+// keeps it to one.
+class MainFrameWithScriptsTest : public MainFrameTest {
+protected:
+    testing::FakeProgramStarter starter;
+    testing::FakeWindowSystem windows;
+    testing::RecordingKeyInjector injector;
+    testing::FakeKeyboardLayout layout;
+    KeyPlayer keys{injector, layout};
+    testing::FakeApplicationCommands commands;
+    ScriptExecutor executor{{store, clock, starter, windows, keys, commands}};
+};
+
+TEST_F(MainFrameWithScriptsTest, ScriptingStatusOpensOneStatusWindowThatClosesWithTheFrame) {
+    frame(nullptr, CHRONOLY_HELP_FILE, &executor);
+    MainFrame& f = openFrame();
+    QAction* status = child("scriptingStatusAction");
+    ASSERT_TRUE(status->isEnabled());
+    status->trigger();
+    status->trigger();
+    settle();
+    QList<QWidget*> open;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == "Scripting Status") open.push_back(w);
+    }
+    ASSERT_EQ(open.size(), 1);
+    QPointer<QWidget> window = open.front();
+    f.closeDown();
+    settle();
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
 }  // namespace
