@@ -29,7 +29,10 @@ bool windowManagerRunning(Display* d) {
 
 XSession::XSession(bool withWindowManager) {
     server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        "/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+        // Without it the server resets whenever its last client leaves, and a
+        // client connecting meanwhile is refused.
+        "-noreset"});
     const std::optional<std::string> number = server_->readLine(std::chrono::seconds(20));
     if (!number || number->empty()) {
         failure_ = "Xvfb did not start (is the xvfb package installed?)";
@@ -86,6 +89,7 @@ TestWindow::~TestWindow() {
 }
 
 void TestWindow::setTitle(const std::string& title) {
+    if (display_ == nullptr) return;
     XStoreName(display_, window_, title.c_str());
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
                     XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
@@ -112,6 +116,7 @@ bool TestWindow::listedByWindowManager() const {
 }
 
 void TestWindow::show() {
+    if (display_ == nullptr) return;  // the test's own checks say why
     const bool managed = windowManagerRunning(display_);
     // A window manager that is still starting may miss the request to map
     // the window; asking again is harmless.
@@ -135,11 +140,13 @@ bool TestWindow::pumpUntil(const std::function<bool()>& done, int milliseconds) 
 }
 
 void TestWindow::takeFocus() {
+    if (display_ == nullptr) return;
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
     XSync(display_, False);
 }
 
 void TestWindow::pump(int milliseconds) {
+    if (display_ == nullptr) return;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     do {

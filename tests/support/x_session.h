@@ -41,6 +41,7 @@ public:
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
 
+    bool connected() const { return display_ != nullptr; }
     unsigned long id() const { return window_; }
     void setTitle(const std::string& title);
     // Maps the window and waits until the server (and the window manager,

@@ -26,6 +26,7 @@ protected:
     // by the time `expected` arrived, or a while after.
     std::string typeInto(const std::string& keys, const std::string& expected) {
         TestWindow window(session_->display(), "Typing pad");
+        EXPECT_TRUE(window.connected());
         window.show();
         window.takeFocus();
         X11KeyInjector injector(session_->display());

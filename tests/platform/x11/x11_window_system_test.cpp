@@ -35,6 +35,7 @@ protected:
 
     std::unique_ptr<TestWindow> open(const std::string& title) {
         auto window = std::make_unique<TestWindow>(session_->display(), title);
+        EXPECT_TRUE(window->connected());
         window->show();
         return window;
     }
