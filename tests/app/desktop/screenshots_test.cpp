@@ -1,6 +1,7 @@
-// Renders the Setup window, a message window and the calendar as they
-// look, and with CHRONOLY_SCREENSHOTS=DIR also writes them there as
-// setup.png, message-window.png and calendar.png (for the documentation).
+// Renders the Setup window, a message window, the calendar and the script
+// windows as they look, and with CHRONOLY_SCREENSHOTS=DIR also writes them
+// there as setup.png, message-window.png, calendar.png, scripting.png and
+// script-step.png (for the documentation).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 #include "app/desktop/calendar_window.h"
 #include "app/desktop/message_window.h"
+#include "app/desktop/script_step_form.h"
+#include "app/desktop/scripting_list_window.h"
 #include "app/desktop/setup_window.h"
 #include "desktop_test_support.h"
 #include "store/layout/tables.h"
@@ -79,6 +82,63 @@ TEST_F(ScreenshotTest, Calendar) {
     settle();
     QWidget* window = shownWindow("calendarWindow");
     render(window, "calendar.png");
+    if (window) window->close();
+    settle();
+}
+
+// A script that waits for an editor, types a greeting, saves over D-Bus
+// and closes the editor.
+class ScriptScreenshotTest : public ScreenshotTest {
+protected:
+    void SetUp() override {
+        ScreenshotTest::SetUp();
+        ASSERT_TRUE(runToCompletion(store.useTable(store.scripting()))->opened);
+        struct Step {
+            const char* action;
+            int field;
+            const char* text;
+        };
+        const Step steps[] = {
+            {"Wait", scr::WaitForWindow, "Untitled - Notes*"},
+            {"Send Keystrokes", scr::Keystrokes, "Dear all,[EnterKey][EnterKey]"},
+            {"DDE (Dynamic Data Exchange)", scr::DdeApplicationName, "org.example.Notes"},
+            {"Close Program", scr::Keystrokes, ""},
+        };
+        std::int32_t sequence = 1;
+        for (const Step& s : steps) {
+            Record step(scriptingTable());
+            step.setNumber(scr::Id, 7);
+            step.setNumber(scr::Sequence, sequence++);
+            step.setText(scr::Action, s.action);
+            step.setText(s.field, s.text);
+            if (std::string(s.action) == "Wait") step.setNumber(scr::SecondsToWait, 5);
+            if (std::string(s.action).starts_with("DDE")) step.setText(scr::DdeCommand, "save");
+            ASSERT_TRUE(store.scripting().add(step));
+            if (sequence == 3) keystrokes_ = step;
+        }
+    }
+    void TearDown() override {
+        store.releaseTable(store.scripting());
+        ScreenshotTest::TearDown();
+    }
+    Record keystrokes_{scriptingTable()};
+};
+
+TEST_F(ScriptScreenshotTest, StepList) {
+    QCoro::Task<void> running = runAddScripting(nullptr, store, 7, nullptr);
+    settle();
+    QWidget* window = shownWindow("addScripting");
+    render(window, "scripting.png");
+    if (window) window->close();
+    settle();
+}
+
+TEST_F(ScriptScreenshotTest, StepForm) {
+    QCoro::Task<StepFormResult> running =
+        runUpdateScripting(nullptr, store, FormRequest::Change, keystrokes_, nullptr);
+    settle();
+    QWidget* window = shownWindow("updateScripting");
+    render(window, "script-step.png");
     if (window) window->close();
     settle();
 }
