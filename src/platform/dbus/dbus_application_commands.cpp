@@ -35,16 +35,14 @@ QString objectPathOfBusName(const QString& busName) {
     return path;
 }
 
-DBusApplicationCommands::DBusApplicationCommands(QDBusConnection connection)
-    : connection_(std::move(connection)) {}
-
 void DBusApplicationCommands::execute(const ApplicationCommand& command,
                                       std::function<void(bool)> done) {
     const QString service = QString::fromUtf8(command.application).trimmed();
     QString path = QString::fromUtf8(command.topic).trimmed();
     if (path.isEmpty()) path = objectPathOfBusName(service);
     const std::optional<ActionCall> action = actionOfCommand(QString::fromUtf8(command.command));
-    if (!connection_.isConnected() || service.isEmpty() || !validObjectPath(path) || !action) {
+    if (!connection_) connection_ = QDBusConnection::sessionBus();
+    if (!connection_->isConnected() || service.isEmpty() || !validObjectPath(path) || !action) {
         done(false);
         return;
     }
@@ -56,7 +54,7 @@ void DBusApplicationCommands::execute(const ApplicationCommand& command,
     // Asynchronous with a short timeout: a partner that never answers
     // holds the script for a moment, never the program.
     auto* watcher =
-        new QDBusPendingCallWatcher(connection_.asyncCall(call, kReplyTimeoutMs), &watchers_);
+        new QDBusPendingCallWatcher(connection_->asyncCall(call, kReplyTimeoutMs), &watchers_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &watchers_,
                      [done = std::move(done)](QDBusPendingCallWatcher* finished) {
                          finished->deleteLater();

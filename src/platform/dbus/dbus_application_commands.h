@@ -8,6 +8,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <optional>
 
 #include "platform/application_commands.h"
 
@@ -27,11 +28,15 @@ class DBusApplicationCommands final : public ApplicationCommands {
 public:
     static constexpr int kReplyTimeoutMs = 3000;
 
-    explicit DBusApplicationCommands(QDBusConnection connection = QDBusConnection::sessionBus());
+    // The session bus, connected to when the first command is sent: most
+    // runs send none, and a session without a bus then costs nothing.
+    DBusApplicationCommands() = default;
+    explicit DBusApplicationCommands(QDBusConnection connection)
+        : connection_(std::move(connection)) {}
     void execute(const ApplicationCommand& command, std::function<void(bool)> done) override;
 
 private:
-    QDBusConnection connection_;
+    std::optional<QDBusConnection> connection_;
     QObject watchers_;
 };
 
