@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextBrowser>
@@ -570,6 +571,26 @@ TEST_F(MainFrameWithScriptsTest, ScriptingStatusOpensOneStatusWindowThatClosesWi
     f.closeDown();
     settle();
     EXPECT_TRUE(window.isNull() || !window->isVisible());
+}
+
+TEST_F(MainFrameWithScriptsTest, SetupsClearScriptQueueEmptiesTheEnginesQueue) {
+    frame(nullptr, CHRONOLY_HELP_FILE, &executor);
+    MainFrame& f = openFrame();
+    ScriptQueueEntry entry{Record(scriptingTable()), kToday, at(12, 0), 33};
+    executor.queue().append({entry, entry});
+    child("setupAction")->trigger();
+    settle();
+    auto* setup = f.findChild<SetupWindow*>();
+    ASSERT_NE(setup, nullptr);
+    auto* clear = setup->findChild<QPushButton*>("clearScripts");
+    ASSERT_NE(clear, nullptr);
+    clear->click();
+    settle();
+    answer(openBox(), QMessageBox::Yes);
+    answer(openBox(), QMessageBox::Ok);
+    EXPECT_FALSE(executor.hasSteps());
+    setup->close();
+    settle();
 }
 
 }  // namespace
