@@ -12,16 +12,12 @@ Message question(std::string text) {
                    button::kYes | button::kNo, button::kNo};
 }
 
-Message notice(std::string text) {
-    return Message{kHousekeepingCaption, std::move(text), MessageIcon::None, button::kOk,
-                   button::kOk};
-}
+Message notice(std::string text) { return plainMessage(std::move(text), kHousekeepingCaption); }
 
 // The failure as the runtime words it: the driver's own text for a driver
 // error, else the code's text.
 Message failure(const RecordStore& store, std::string caption, std::string_view phrase) {
-    const ErrorState& e = store.error();
-    std::string text = (e.code == err::kDriverError ? e.driverText : e.text);
+    std::string text = store.error().message();
     text += phrase;
     return Message{std::move(caption), std::move(text), MessageIcon::Information, button::kOk,
                    button::kOk};

@@ -4,10 +4,10 @@
 
 #include "engine/recurrence.h"
 #include "runtime/picture.h"
+#include "runtime/text.h"
 #include "store/file/key_encoding.h"
 #include "store/layout/tables.h"
 #include "store/records/ids.h"
-#include "runtime/text.h"
 
 namespace chronoly {
 
@@ -28,11 +28,6 @@ bool isDue(const Moment& now, std::int64_t date, std::int64_t time) {
 Message question(std::string text, std::string caption) {
     return Message{std::move(caption), std::move(text), MessageIcon::Exclamation,
                    button::kYes | button::kNo, button::kNo};
-}
-
-Message plain(std::string text, std::string caption = {}) {
-    return Message{std::move(caption), std::move(text), MessageIcon::None, button::kOk,
-                   button::kOk};
 }
 
 }  // namespace
@@ -109,7 +104,7 @@ Task<void> Scheduler::dueTaskCycle() {
 
     now = s_.clock.now();
     if (advanceSchedule(task, now.date, now.time).invalidUnits) {
-        const Message invalidUnits = plain(kInvalidUnitsText, kInvalidUnitsCaption);
+        const Message invalidUnits = plainMessage(kInvalidUnitsText, kInvalidUnitsCaption);
         co_await s_.prompter.ask(invalidUnits);
     }
 
@@ -137,7 +132,7 @@ Task<void> Scheduler::showMessage(const Record& task) {
         s_.messages.open(text);
         co_return;
     }
-    const Message box = plain(trimRight(text));
+    const Message box = plainMessage(trimRight(text));
     co_await s_.prompter.ask(box);
 }
 
@@ -151,8 +146,8 @@ Task<void> Scheduler::startProgram(const Record& task) {
     std::string command = task.text(sch::Command);
     const int code = co_await s_.launcher.runTaskProgram(id, command, directory);
     if (code < 32) {
-        const Message failed = plain("Run code " + std::to_string(code),
-                                     "Error Starting " + task.rawText(sch::Command));
+        const Message failed = plainMessage("Run code " + std::to_string(code),
+                                            "Error Starting " + task.rawText(sch::Command));
         co_await s_.prompter.ask(failed);
     }
 }
@@ -191,7 +186,7 @@ Task<void> Scheduler::advanceWarningCheck() {
         co_return;
     }
     if (!task.flag(sch::SkipNextTime)) {
-        const Message warning = plain(advanceWarningText(task), "Advanced Warning");
+        const Message warning = plainMessage(advanceWarningText(task), "Advanced Warning");
         co_await s_.prompter.ask(warning);
     }
     task.setFlag(sch::AdvanceWarned, true);
@@ -208,9 +203,7 @@ Task<void> Scheduler::historyPurge() {
     Message failure{"Cannot Remove History", "", MessageIcon::Information, button::kOk,
                     button::kOk};
     auto describeFailure = [this, &failure]() -> const Message& {
-        const ErrorState& e = s_.store.error();
-        failure.text =
-            (e.code == err::kDriverError ? e.driverText : e.text) + " error while removing history";
+        failure.text = s_.store.error().message() + " error while removing history";
         return failure;
     };
     Record probe = sch1.newRecord();

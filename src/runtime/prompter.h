@@ -33,6 +33,12 @@ struct Message {
     friend bool operator==(const Message&, const Message&) = default;
 };
 
+// A message with no icon and only an OK button.
+inline Message plainMessage(std::string text, std::string caption = {}) {
+    return Message{std::move(caption), std::move(text), MessageIcon::None, button::kOk,
+                   button::kOk};
+}
+
 class Prompter {
 public:
     virtual ~Prompter() = default;

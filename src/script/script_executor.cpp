@@ -13,11 +13,9 @@ namespace {
 constexpr std::int32_t kHundredthsPerDay = 8'640'000;
 constexpr std::int32_t kStepDelay = 50;  // half a second
 constexpr std::size_t kCommandLimit = 1023;
-constexpr int kRecordNotAvailable = 33;
 
-Message plain(std::string text, std::string caption = {}) {
-    return Message{std::move(caption), std::move(text), MessageIcon::None, button::kOk,
-                   button::kOk};
+Message loadFailure(const RecordStore& store) {
+    return plainMessage("Error executing script: " + store.error().message());
 }
 
 }  // namespace
@@ -63,14 +61,14 @@ Task<std::vector<ScriptQueueEntry>> ScriptExecutor::loadSteps(std::int32_t taskI
     step.setNumber(scr::Id, taskId);
     bool reading = table.positionAtKeyValue(scr::KeyId, step);
     if (!reading) {
-        const Message failed = plain("Error executing script: " + store.error().text);
+        const Message failed = loadFailure(store);
         co_await store.prompter().ask(failed);
     }
     while (reading) {
         const std::string before = table.position();
         if (!table.next(step)) {
-            if (store.error().code == kRecordNotAvailable) break;
-            const Message failed = plain("Error executing script: " + store.error().text);
+            if (store.error().code == err::kRecordNotAvailable) break;
+            const Message failed = loadFailure(store);
             co_await store.prompter().ask(failed);
             // A read that cannot get past a record would fail the same way
             // for ever.
@@ -119,7 +117,7 @@ Task<void> ScriptExecutor::perform(const ScriptQueueEntry& entry) {
     } else if (action == step_action::kSendKeystrokes) {
         queue_.popFront();
         const std::string keys = step.text(scr::Keystrokes);
-        co_await sendKeystrokes(keys);
+        co_await playKeystrokes(keys);
     } else if (action == step_action::kDde) {
         queue_.popFront();
         co_await executeCommand(step);
@@ -130,16 +128,16 @@ Task<void> ScriptExecutor::perform(const ScriptQueueEntry& entry) {
         if (waitForWindow(step.text(scr::WaitForWindow))) queue_.popFront();
     } else {
         queue_.popFront();
-        const Message invalid = plain("Invalid script option:  " + action, "Script Error");
+        const Message invalid = plainMessage("Invalid script option:  " + action, "Script Error");
         co_await s_.store.prompter().ask(invalid);
     }
 }
 
-Task<void> ScriptExecutor::sendKeystrokes(const std::string& text) {
+Task<void> ScriptExecutor::playKeystrokes(const std::string& text) {
     if (text.empty()) co_return;
-    const std::optional<KeyPlayerError> error = chronoly::sendKeystrokes(text, s_.keys);
+    const std::optional<KeyPlayerError> error = sendKeystrokes(text, s_.keys);
     if (!error) co_return;
-    const Message failed = plain(error->message, "Script Error");
+    const Message failed = plainMessage(error->message, "Script Error");
     co_await s_.store.prompter().ask(failed);
 }
 

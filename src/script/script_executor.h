@@ -65,7 +65,7 @@ private:
     Task<std::vector<ScriptQueueEntry>> loadSteps(std::int32_t taskId, std::uint16_t startResult);
     ScriptQueueEntry entryFor(const Record& step, std::uint16_t startResult) const;
     Task<void> perform(const ScriptQueueEntry& entry);
-    Task<void> sendKeystrokes(const std::string& text);
+    Task<void> playKeystrokes(const std::string& text);
     Task<void> executeCommand(const Record& step);
     void setFocus(const std::string& pattern);
     // Whether the step is finished.

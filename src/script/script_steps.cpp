@@ -44,11 +44,9 @@ Task<std::optional<std::int64_t>> nextSequence(RecordStore& store, std::int32_t 
 
 // "Unable to move (stage): " and what the last operation failed with.
 Task<void> reportMoveFailure(RecordStore& store, int stage) {
-    const ErrorState& error = store.error();
-    const std::string& why = error.code == err::kDriverError ? error.driverText : error.text;
     Message message;
     message.caption = kTableName;
-    message.text = "Unable to move (" + std::to_string(stage) + "): " + why;
+    message.text = "Unable to move (" + std::to_string(stage) + "): " + store.error().message();
     co_await store.prompter().ask(message);
 }
 

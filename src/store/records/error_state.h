@@ -16,6 +16,9 @@ struct ErrorState {
     std::string driverText;
 
     static ErrorState of(const Status& status);
+    // The error as the runtime words it for messages without a code: the
+    // driver's own text for a driver error, else the code's text.
+    const std::string& message() const { return code == err::kDriverError ? driverText : text; }
     friend bool operator==(const ErrorState&, const ErrorState&) = default;
 };
 
