@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_script_services.h"
-#include "recording_key_injector.h"
+#include "fake_script_engine.h"
 #include "store/file/memory_file_system.h"
 #include "store/layout/tables.h"
 #include "support/scripted_prompter.h"
@@ -17,8 +16,8 @@ using testing_support::ScriptedPrompter;
 const DayCount kToday = dayCountOf(2026, 12, 12);
 TimeValue at(int h, int m, int s = 0, int c = 0) { return timeValueOf(h, m, s, c); }
 
-struct StepSpec {
-    StepSpec(std::string a, std::string t = {}, int s = 0)
+struct StepDraft {
+    StepDraft(std::string a, std::string t = {}, int s = 0)
         : action(std::move(a)), text(std::move(t)), seconds(s) {}
     std::string action;
     std::string text;  // keystrokes, the window to wait for or focus, or the DDE command
@@ -31,25 +30,25 @@ protected:
         ASSERT_TRUE(runToCompletion(store.useTable(store.scripting()))->opened);
     }
 
-    void addStep(std::int32_t task, std::int32_t sequence, const StepSpec& spec) {
+    void addStep(std::int32_t task, std::int32_t sequence, const StepDraft& draft) {
         Record r(scriptingTable());
         r.setNumber(scr::Id, task);
         r.setNumber(scr::Sequence, sequence);
-        r.setText(scr::Action, spec.action);
-        r.setNumber(scr::SecondsToWait, spec.seconds);
-        if (spec.action == "Send Keystrokes") r.setText(scr::Keystrokes, spec.text);
-        if (spec.action == "Wait") r.setText(scr::WaitForWindow, spec.text);
-        if (spec.action == "Set Focus") r.setText(scr::FocusOnWindow, spec.text);
-        if (spec.action == "DDE (Dynamic Data Exchange)") {
+        r.setText(scr::Action, draft.action);
+        r.setNumber(scr::SecondsToWait, draft.seconds);
+        if (draft.action == step_action::kSendKeystrokes) r.setText(scr::Keystrokes, draft.text);
+        if (draft.action == step_action::kWait) r.setText(scr::WaitForWindow, draft.text);
+        if (draft.action == step_action::kSetFocus) r.setText(scr::FocusOnWindow, draft.text);
+        if (draft.action == step_action::kDde) {
             r.setText(scr::DdeApplicationName, "org.example.Editor");
             r.setText(scr::DdeApplicationTopic, "/org/example/Editor");
-            r.setText(scr::DdeCommand, spec.text);
+            r.setText(scr::DdeCommand, draft.text);
         }
         ASSERT_TRUE(store.scripting().add(r));
     }
-    void addScript(std::int32_t task, const std::vector<StepSpec>& steps) {
+    void addScript(std::int32_t task, const std::vector<StepDraft>& steps) {
         std::int32_t sequence = 1;
-        for (const StepSpec& step : steps) addStep(task, sequence++, step);
+        for (const StepDraft& step : steps) addStep(task, sequence++, step);
     }
 
     int run(std::int32_t task, const std::string& command = "editor") {
@@ -87,13 +86,12 @@ protected:
     ScriptedPrompter prompter;
     RecordStore store{prompter, registry};
     SettableClock clock{Moment{kToday, at(12, 0)}};
-    FakeProgramStarter starter;
-    FakeWindowSystem windows;
-    RecordingKeyInjector injector;
-    FakeKeyboardLayout layout;
-    KeyPlayer keys{injector, layout};
-    FakeApplicationCommands commands;
-    ScriptExecutor executor{{store, clock, starter, windows, keys, commands}};
+    FakeScriptEngine engine{store, clock};
+    FakeProgramStarter& starter = engine.starter;
+    FakeWindowSystem& windows = engine.windows;
+    RecordingKeyInjector& injector = engine.injector;
+    FakeApplicationCommands& commands = engine.commands;
+    ScriptExecutor& executor = engine.executor;
 };
 
 TEST_F(ScriptExecutorTest, StartingATaskQueuesOnlyItsOwnStepsInSequenceOrder) {
@@ -126,7 +124,7 @@ TEST_F(ScriptExecutorTest, AFailedStartStillQueuesTheScriptWithTheStartResult) {
 TEST_F(ScriptExecutorTest, DueMomentsCountFromTheLoadAndWrapPastMidnight) {
     struct Case {
         TimeValue loadedAt;
-        StepSpec step;
+        StepDraft step;
         DayCount dueDate;
         TimeValue dueTime;
     };

@@ -23,8 +23,7 @@
 #include "engine/fake_services.h"
 #include "runtime/ini_file.h"
 #include "runtime/picture.h"
-#include "script/fake_script_services.h"
-#include "script/recording_key_injector.h"
+#include "script/fake_script_engine.h"
 #include "store/layout/tables.h"
 
 namespace chronoly {
@@ -545,13 +544,8 @@ namespace {
 // keeps it to one.
 class MainFrameWithScriptsTest : public MainFrameTest {
 protected:
-    testing::FakeProgramStarter starter;
-    testing::FakeWindowSystem windows;
-    testing::RecordingKeyInjector injector;
-    testing::FakeKeyboardLayout layout;
-    KeyPlayer keys{injector, layout};
-    testing::FakeApplicationCommands commands;
-    ScriptExecutor executor{{store, clock, starter, windows, keys, commands}};
+    testing::FakeScriptEngine engine{store, clock};
+    ScriptExecutor& executor = engine.executor;
 };
 
 TEST_F(MainFrameWithScriptsTest, ScriptingStatusOpensOneStatusWindowThatClosesWithTheFrame) {

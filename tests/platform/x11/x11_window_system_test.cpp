@@ -4,8 +4,7 @@
 
 #include <memory>
 
-#include "../../script/fake_script_services.h"
-#include "../../script/recording_key_injector.h"
+#include "script/fake_script_engine.h"
 #include "script/script_executor.h"
 #include "store/file/memory_file_system.h"
 #include "store/layout/tables.h"
@@ -96,7 +95,8 @@ protected:
             r.setNumber(scr::Id, task);
             r.setNumber(scr::Sequence, sequence++);
             r.setText(scr::Action, action);
-            r.setText(action == "Wait" ? scr::WaitForWindow : scr::FocusOnWindow, window);
+            r.setText(action == step_action::kWait ? scr::WaitForWindow : scr::FocusOnWindow,
+                      window);
             ASSERT_TRUE(store.scripting().add(r));
         }
     }
@@ -111,13 +111,9 @@ protected:
     testing_support::ScriptedPrompter prompter;
     RecordStore store{prompter, registry};
     SettableClock clock{Moment{dayCountOf(2026, 12, 12), timeValueOf(9, 0, 0, 0)}};
-    testing::FakeProgramStarter starter;
     X11WindowSystem windows{session_->display()};
-    testing::RecordingKeyInjector injector;
-    testing::FakeKeyboardLayout layout;
-    KeyPlayer keys{injector, layout};
-    testing::FakeApplicationCommands commands;
-    ScriptExecutor executor{{store, clock, starter, windows, keys, commands}};
+    testing::FakeScriptEngine engine{store, clock, &windows};
+    ScriptExecutor& executor = engine.executor;
 };
 
 TEST_F(ScriptsUnderOpenbox, AWaitEndsOnlyWhenItsWindowIsOnTopThenCloseProgramClosesIt) {
