@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_support.h"
 #include "engine/recurrence.h"
 #include "engine/scheduler.h"
 #include "engine/scheduler_services.h"
@@ -55,8 +56,6 @@ constexpr int kHistoryAgeDays = 60;
 
 const DayCount kToday = dayCountOf(2026, 3, 2);
 const TimeValue kNow = timeValueOf(12, 0, 0, 0);
-
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
 // What a Schedule record is, in the shares a table that has been in use for
 // a while shows: mostly tasks waiting for their day, some switched off, and
@@ -170,19 +169,6 @@ struct Sample {
     std::vector<double> seconds;
 };
 
-double percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    const auto rank =
-        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
-    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 std::string humanTime(double seconds) {
     char text[32];
     if (seconds >= 1) {
@@ -192,12 +178,6 @@ std::string humanTime(double seconds) {
     } else {
         std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
     }
-    return text;
-}
-
-std::string humanBytes(std::uintmax_t bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
     return text;
 }
 
@@ -237,14 +217,6 @@ void usage(std::FILE* to) {
                  "              temporary directory, removed at the end)\n");
 }
 
-bool parseCount(const char* text, std::size_t min, std::size_t max, std::size_t* out) {
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    if (end == text || *end != '\0' || value < min || value > max) return false;
-    *out = static_cast<std::size_t>(value);
-    return true;
-}
-
 bool parseOptions(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -266,38 +238,24 @@ bool parseOptions(int argc, char** argv, Options* o) {
     return true;
 }
 
-// A new directory for the file, or the one the user named. The record store
-// opens its tables in the current directory, so this also moves there.
-class WorkDir {
+// The record store opens its tables in the current directory: the run
+// moves into its folder and back out afterwards.
+class EnteredWorkDir {
 public:
-    explicit WorkDir(const std::string& requested) : previous_(fs::current_path()) {
-        if (!requested.empty()) {
-            path_ = fs::absolute(requested);
-            fs::create_directories(path_);
-            fs::remove(path_ / "SM.KDB");
-        } else {
-            const char* tmp = std::getenv("TMPDIR");
-            std::string pattern =
-                std::string(tmp && *tmp ? tmp : "/tmp") + "/chronoly-bench-engine-XXXXXX";
-            if (mkdtemp(pattern.data()) == nullptr) fail("Cannot make a directory like " + pattern);
-            path_ = pattern;
-            owned_ = true;
-        }
-        fs::current_path(path_);
+    explicit EnteredWorkDir(const std::string& requested)
+        : previous_(fs::current_path()), dir_(requested, "chronoly-bench-engine") {
+        fs::remove(dir_.path() / "SM.KDB");
+        fs::current_path(dir_.path());
     }
-    ~WorkDir() {
+    ~EnteredWorkDir() {
         std::error_code ec;
         fs::current_path(previous_, ec);
-        if (owned_) fs::remove_all(path_, ec);
     }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return dir_.path(); }
 
 private:
     fs::path previous_;
-    fs::path path_;
-    bool owned_ = false;
+    WorkDir dir_;
 };
 
 // ---- the bench ----
@@ -535,7 +493,7 @@ private:
 };
 
 int run(const Options& options) {
-    WorkDir dir(options.dir);
+    EnteredWorkDir dir(options.dir);
     Bench bench(options);
     return bench.run(dir.path());
 }

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_support.h"
 #include "runtime/date_time.h"
 #include "sample_tasks.h"
 #include "store/file/file_io.h"
@@ -158,8 +159,6 @@ public:
     // The files that hold the data once the store has settled.
     virtual std::vector<FileSize> settledFiles() = 0;
 };
-
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
 void check(const Status& s, std::string_view what) {
     if (s.ok()) return;
@@ -655,24 +654,6 @@ RunResult runOnce(const std::vector<Operation>& ops, const fs::path& dir, bool o
     return result;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-std::string humanBytes(std::uintmax_t bytes) {
-    char text[32];
-    if (bytes >= (1u << 20)) {
-        std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
-    } else if (bytes >= (1u << 10)) {
-        std::snprintf(text, sizeof text, "%.1f KiB", static_cast<double>(bytes) / (1 << 10));
-    } else {
-        std::snprintf(text, sizeof text, "%ju B", bytes);
-    }
-    return text;
-}
-
 std::string listFiles(const std::vector<FileSize>& files) {
     std::string text;
     for (const FileSize& f : files) {
@@ -698,14 +679,6 @@ void usage(std::FILE* to) {
                  "               temporary directory, removed at the end)\n");
 }
 
-bool parseCount(const char* text, std::size_t min, std::size_t* out) {
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    if (end == text || *end != '\0' || value < min || value > 10000000) return false;
-    *out = static_cast<std::size_t>(value);
-    return true;
-}
-
 bool parseOptions(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -713,10 +686,9 @@ bool parseOptions(int argc, char** argv, Options* o) {
         std::size_t value = 0;
         if (arg == "--quick") {
             o->records = 10000;
-        } else if (arg == "--records" && hasValue && parseCount(argv[++i], 10, &value)) {
+        } else if (arg == "--records" && hasValue && parseCount(argv[++i], 10, 10000000, &value)) {
             o->records = value;
-        } else if (arg == "--runs" && hasValue && parseCount(argv[++i], 1, &value) &&
-                   value <= 100) {
+        } else if (arg == "--runs" && hasValue && parseCount(argv[++i], 1, 100, &value)) {
             o->runs = static_cast<int>(value);
         } else if (arg == "--dir" && hasValue) {
             o->dir = argv[++i];
@@ -730,36 +702,8 @@ bool parseOptions(int argc, char** argv, Options* o) {
     return true;
 }
 
-// A new directory for the files, or the one the user named.
-class WorkDir {
-public:
-    explicit WorkDir(const std::string& requested) {
-        if (!requested.empty()) {
-            path_ = requested;
-            fs::create_directories(path_);
-            return;
-        }
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/chronoly-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) fail("Cannot make a directory like " + pattern);
-        path_ = pattern;
-        owned_ = true;
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        if (owned_) fs::remove_all(path_, ec);
-    }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-    bool owned_ = false;
-};
-
 int run(const Options& options) {
-    WorkDir dir(options.dir);
+    WorkDir dir(options.dir, "chronoly-bench");
     const Workload workload = makeWorkload(options.records);
     const std::vector<Operation> ops = operationsFor(workload);
 
