@@ -16,11 +16,11 @@
 #include <functional>
 #include <iostream>
 
-#include "app/desktop/desktop_services.h"
-#include "app/desktop/main_frame.h"
-#include "app/desktop/message_box_prompter.h"
-#include "app/desktop/message_window.h"
-#include "app/desktop/desktop_scripting.h"
+#include "app/desktop/frame/desktop_services.h"
+#include "app/desktop/frame/main_frame.h"
+#include "app/desktop/widgets/message_box_prompter.h"
+#include "app/desktop/engine/message_window.h"
+#include "app/desktop/script/desktop_scripting.h"
 #include "runtime/clock.h"
 #include "store/records/record_store.h"
 

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/desktop/message_box_prompter.h"
+#include "app/desktop/widgets/message_box_prompter.h"
 #include "store/file/memory_file_system.h"
 #include "store/records/record_store.h"
 #include "support/scripted_prompter.h"

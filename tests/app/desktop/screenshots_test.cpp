@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/desktop/calendar_window.h"
-#include "app/desktop/message_window.h"
-#include "app/desktop/script_step_form.h"
-#include "app/desktop/scripting_list_window.h"
-#include "app/desktop/setup_window.h"
-#include "desktop_test_support.h"
+#include "app/desktop/widgets/calendar_window.h"
+#include "app/desktop/engine/message_window.h"
+#include "app/desktop/script/script_step_form.h"
+#include "app/desktop/script/scripting_list_window.h"
+#include "app/desktop/engine/setup_window.h"
+#include "app/desktop/desktop_test_support.h"
 #include "store/layout/tables.h"
 
 namespace chronoly {

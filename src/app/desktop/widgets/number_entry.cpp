@@ -1,0 +1,70 @@
+#include "app/desktop/widgets/number_entry.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <cassert>
+
+namespace chronoly {
+
+NumberEntry::NumberEntry(std::string_view picture, QWidget* parent)
+    : QLineEdit(parent), picture_(Picture::fromToken(picture).value_or(Picture{})) {
+    assert(picture_.kind == Picture::Kind::Number);
+    setMaxLength(picture_.width);
+    if (!picture_.leftAligned) setAlignment(Qt::AlignRight);
+    connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+}
+
+void NumberEntry::setRange(long long low, long long high) {
+    low_ = low;
+    high_ = high;
+}
+
+void NumberEntry::setNumber(long long value) {
+    // Blank padding is what right alignment already shows.
+    setText(QString::fromStdString(formatNumber(picture_, value)).trimmed());
+    edited_ = false;
+}
+
+std::optional<long long> NumberEntry::number() const {
+    const std::optional<long long> value = parseNumber(picture_, text().toStdString());
+    if (!value || *value < low_ || *value > high_) return std::nullopt;
+    return value;
+}
+
+bool NumberEntry::finishEditing() {
+    const std::optional<long long> value = number();
+    if (!value) {
+        QApplication::beep();
+        setFocus(Qt::OtherFocusReason);
+        emit refused();
+        return false;
+    }
+    edited_ = false;
+    emit accepted(*value);
+    return true;
+}
+
+void NumberEntry::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Enter completes the entry; it does not also press the window's
+        // default button.
+        finishEditing();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void NumberEntry::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // Only the user moving on completes the entry: not a message box or
+    // another window taking the focus, nor a pop-up menu.
+    const Qt::FocusReason reason = event->reason();
+    const bool movedOn = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                         reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason ||
+                         reason == Qt::OtherFocusReason;
+    if (movedOn && edited_) finishEditing();
+}
+
+}  // namespace chronoly

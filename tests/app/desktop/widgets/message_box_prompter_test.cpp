@@ -1,0 +1,56 @@
+#include "app/desktop/widgets/message_box_prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/desktop/desktop_test_support.h"
+
+namespace chronoly {
+namespace {
+
+using testing_support::app;
+
+TEST(MessageBoxPrompter, ShowsTheMessageAndAnswersThroughTheEventLoop) {
+    app();
+    MessageBoxPrompter prompter;
+    Message question{"Missed Task", "Backup was not run.  Run it now?", MessageIcon::Exclamation,
+                     button::kYes | button::kNo, button::kNo};
+    int answer = 0;
+    prompter.show(question, [&](int b) { answer = b; });
+    QApplication::processEvents();
+    const auto boxes = MessageBoxPrompter::openBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    auto* box = qobject_cast<QMessageBox*>(boxes.front());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Missed Task");
+    EXPECT_EQ(box->text(), "Backup was not run.  Run it now?");
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    EXPECT_EQ(answer, 0);  // nothing blocks: the answer comes later
+    box->button(QMessageBox::Yes)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(answer, button::kYes);
+    EXPECT_TRUE(MessageBoxPrompter::openBoxes().isEmpty());
+}
+
+TEST(MessageBoxPrompter, ClosingTheBoxCountsAsItsCancel) {
+    app();
+    MessageBoxPrompter prompter;
+    Message retry{"Auto Increment Error", "Attempts failed.", MessageIcon::Information,
+                  button::kRetry | button::kCancel, button::kCancel};
+    int answer = 0;
+    prompter.show(retry, [&](int b) { answer = b; });
+    QApplication::processEvents();
+    const auto boxes = MessageBoxPrompter::openBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    boxes.front()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(answer, button::kCancel);
+}
+
+}  // namespace
+}  // namespace chronoly
