@@ -15,6 +15,7 @@
 
 #include "app/desktop/frame/desktop_services.h"
 #include "app/desktop/widgets/number_entry.h"
+#include "app/desktop/widgets/record_text.h"
 #include "app/desktop/widgets/widget_placement.h"
 #include "script/script_steps.h"
 #include "store/layout/tables.h"
@@ -83,17 +84,6 @@ QWidget* page(const char* name, std::initializer_list<std::pair<const char*, QWi
     for (const char* text : notes) layout->addWidget(note(text, widget));
     layout->addStretch();
     return widget;
-}
-
-void showText(QLineEdit* entry, const Record& record, int field) {
-    entry->setText(displayText(record.text(field)));
-}
-
-// A text the user left as shown keeps its stored bytes, whatever their
-// encoding.
-void takeText(const QLineEdit* entry, Record& record, int field) {
-    if (entry->text() == displayText(record.text(field))) return;
-    record.setText(field, entry->text().toStdString());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <cassert>
 
+#include "app/desktop/widgets/moved_on.h"
+
 namespace chronoly {
 
 NumberEntry::NumberEntry(std::string_view picture, QWidget* parent)
@@ -58,13 +60,7 @@ void NumberEntry::keyPressEvent(QKeyEvent* event) {
 
 void NumberEntry::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    // Only the user moving on completes the entry: not a message box or
-    // another window taking the focus, nor a pop-up menu.
-    const Qt::FocusReason reason = event->reason();
-    const bool movedOn = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                         reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason ||
-                         reason == Qt::OtherFocusReason;
-    if (movedOn && edited_) finishEditing();
+    if (userMovedOn(event->reason()) && edited_) finishEditing();
 }
 
 }  // namespace chronoly
