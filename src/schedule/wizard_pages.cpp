@@ -8,34 +8,51 @@ namespace {
 
 using namespace page_part;
 
+constexpr const char* kDescribeLine =
+    "Select the category and optionally enter a brief description or \"title\".";
+constexpr const char* kDescribeNextLine =
+    "Next, select the category and optionally enter a brief description or \"title\".";
+constexpr const char* kStartLine =
+    "If you're using Windows 95, you can enter \"START \" and a document name.";
+constexpr const char* kWhenLines =
+    "These options determine\nwhen and how often this\ntask will be performed.";
+constexpr const char* kAdvancedLine =
+    "Finally, here are some advanced features you may wish to use...";
+
 constexpr WizardPage kMessagePages[] = {
-    {"&Message", "Message to display...", kCategory | kMessage},
-    {"&When", "When to display it...", kWhen},
-    {"&Advanced", "The fancy stuff...", kAdvanced},
+    {"&Message", "Message to display...", kCategory | kMessage, kDescribeLine},
+    {"&When", "When to display it...", kWhen, kWhenLines},
+    {"&Advanced", "The fancy stuff...", kAdvanced, kAdvancedLine},
 };
 
 constexpr WizardPage kProgramPages[] = {
-    {"&Command", "Application to start...", kCommand},
-    {"&When", "When to start it...", kWhen},
-    {"&Category", "Describing it...", kCategory},
-    {"&Advanced", "The fancy stuff...", kAdvanced},
+    {"&Command", "Application to start...", kCommand, kStartLine},
+    {"&When", "When to start it...", kWhen, kWhenLines},
+    {"&Category", "Describing it...", kCategory, kDescribeNextLine},
+    {"&Advanced", "The fancy stuff...", kAdvanced, kAdvancedLine},
 };
 
 constexpr WizardPage kTaskPages[] = {
-    {"&Task", "What needs to be done?", kTaskType},
-    {"&Category", "Describing it...", kCategory},
-    {"&Command", "Application to start...", kCommand},
+    {"&Task", "What needs to be done?", kTaskType,
+     "This wizard schedules a new task to perform.  Enter the type of task here..."},
+    {"&Category", "Describing it...", kCategory, kDescribeNextLine},
+    {"&Command", "Application to start...", kCommand, kStartLine},
     {"&Message", "Message to display...", kMessage},
-    {"&When", "When to do it...", kWhen},
-    {"&Advanced", "The fancy stuff...", kAdvanced},
+    {"&When", "When to do it...", kWhen, kWhenLines},
+    {"&Advanced", "The fancy stuff...", kAdvanced, kAdvancedLine},
 };
 
 constexpr WizardPage kSpecialEventPages[] = {
-    {"&Task", "Rescheduling...", kTaskType | kCategory},
+    {"&Task", "Rescheduling...", kTaskType | kCategory,
+     "This is useful when the day a task is normally scheduled is a holiday, or\n"
+     "must be changed temporarily because of some other special event.\n"
+     "This wizard copies an existing task to create a special event.\n"
+     "You may modify the information here or press Next."},
     {"&Command", "Application to start...", kCommand},
     {"&Message", "Message to display...", kMessage},
-    {"&When", "When to do it...", kWhen},
-    {"&Advanced", "The fancy stuff...", kAdvanced},
+    {"&When", "When to do it...", kWhen,
+     "These options determine when this task will be performed."},
+    {"&Advanced", "The fancy stuff...", kAdvanced, kAdvancedLine},
 };
 
 // One way on from a page: to `page`, or to `forType` when the task is of

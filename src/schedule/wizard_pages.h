@@ -26,6 +26,8 @@ struct WizardPage {
     const char* tab;
     const char* heading;
     int parts;
+    // The explanatory lines under the heading, separated by '\n'.
+    const char* lines = "";
 };
 
 // Page 1 is the first element.

@@ -1,4 +1,3 @@
-#include "app/desktop/script/scripting_status_window.h"
 #include "app/desktop/frame/main_frame.h"
 
 #include <QApplication>
@@ -16,11 +15,14 @@
 #include <map>
 #include <string_view>
 
-#include "app/desktop/frame/help_window.h"
-#include "app/desktop/widgets/message_box_prompter.h"
 #include "app/desktop/engine/setup_window.h"
-#include "app/desktop/widgets/widget_placement.h"
+#include "app/desktop/frame/help_window.h"
 #include "app/desktop/frame/window_arrangement.h"
+#include "app/desktop/schedule/task_wizard.h"
+#include "app/desktop/script/key_list_window.h"
+#include "app/desktop/script/scripting_status_window.h"
+#include "app/desktop/widgets/message_box_prompter.h"
+#include "app/desktop/widgets/widget_placement.h"
 
 namespace chronoly {
 
@@ -245,6 +247,9 @@ bool MainFrame::available(Command command) const {
         case Command::HelpContents:
         case Command::HelpSearch:
         case Command::HelpHowToUse:
+        case Command::AddMessage:
+        case Command::AddProgram:
+        case Command::GenericAdd:
             return true;
         case Command::ScriptingStatus:
             return parts_.executor != nullptr;
@@ -286,9 +291,28 @@ void MainFrame::perform(Command command) {
         case Command::ScriptingStatus:
             showScriptingStatus();
             break;
+        case Command::AddMessage:
+            addTask(WizardKind::Message);
+            break;
+        case Command::AddProgram:
+            addTask(WizardKind::Program);
+            break;
+        case Command::GenericAdd:
+            addTask(WizardKind::Task);
+            break;
         default:
             break;
     }
+}
+
+TaskWindowParts MainFrame::taskWindowParts() {
+    return {parts_.store, parts_.clock, sound_,
+            [this](QWidget* over) { viewScriptKeys(over, parts_.store, &printer()); }};
+}
+
+void MainFrame::addTask(WizardKind kind) {
+    // Each wizard is a window of its own; the frame does not wait for it.
+    runAddWizard(this, taskWindowParts(), kind);
 }
 
 Task<std::optional<std::string>> MainFrame::open() {
@@ -392,6 +416,8 @@ void MainFrame::closeDown() {
     if (printDialog_) printDialog_->reject();
     if (auto* setupWindow = findChild<SetupWindow*>()) setupWindow->reject();
     if (opened_) savePlacement(*this, kSection);
+    // Open wizards are cancelled, so their new tasks' placeholders go.
+    for (TaskDialog* window : findChildren<TaskDialog*>()) window->reject();
     releaseTables();
     dock_.removeForGood();
     if (help_) help_->close();

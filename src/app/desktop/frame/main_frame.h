@@ -21,8 +21,10 @@
 #include "app/desktop/frame/help_window.h"
 #include "app/desktop/frame/settings.h"
 #include "app/desktop/frame/tray_dock.h"
+#include "app/desktop/schedule/task_editor.h"
 #include "engine/scheduler.h"
 #include "runtime/task.h"
+#include "schedule/wizard_pages.h"
 #include "script/script_executor.h"
 #include "store/records/record_store.h"
 
@@ -107,6 +109,11 @@ public:
     // "T&ile", "&Cascade", "&Arrange Icons" over the program's other open
     // windows.
     void arrangeWindows(Arrangement arrangement);
+    // "Add &Message", "Add &Program", "Generic &Add ": a new task in the
+    // wizard of that kind.
+    void addTask(WizardKind kind);
+    // What the schedule windows opened from the frame stand on.
+    TaskWindowParts taskWindowParts();
 
 signals:
     // The program ends normally.

@@ -83,12 +83,19 @@ void ScheduleForm::focusFirst() {
 QCoro::Task<FormResponse> runUpdateSchedule(QWidget* parent, TaskWindowParts parts,
                                             FormRequest request, Record task, DayCount shownDay) {
     const Moment now = parts.clock.now();
-    co_return co_await runTaskDialog(
-        parts, request, std::move(task), Modality::OverCaller,
-        [now, shownDay](Record& r) { applyInsertDefaults(r, TaskWindow::Form, now, shownDay); },
-        [parent, parts](FormRequest req, Record r) {
-            return new ScheduleForm(parent, parts, req, std::move(r));
-        });
+    // Named before the await: GCC 12 destroys temporaries built inside a
+    // co_await expression twice.
+    std::function<void(Record&)> prepare = [now, shownDay](Record& r) {
+        applyInsertDefaults(r, TaskWindow::Form, now, shownDay);
+    };
+    std::function<TaskDialog*(FormRequest, Record)> make = [parent, parts](FormRequest req,
+                                                                           Record r) {
+        return static_cast<TaskDialog*>(new ScheduleForm(parent, parts, req, std::move(r)));
+    };
+    const FormResponse response =
+        co_await runTaskDialog(parts, request, std::move(task), Modality::OverCaller,
+                               std::move(prepare), std::move(make), {});
+    co_return response;
 }
 
 }  // namespace chronoly

@@ -68,7 +68,8 @@ void TaskDialog::finish(int result) {
 
 QCoro::Task<FormResponse> runTaskDialog(TaskWindowParts parts, FormRequest request, Record task,
                                         Modality modality, std::function<void(Record&)> prepare,
-                                        std::function<TaskDialog*(FormRequest, Record)> make) {
+                                        std::function<TaskDialog*(FormRequest, Record)> make,
+                                        std::function<Task<void>(Record&)> completed) {
     RecordStore& store = parts.store;
     const bool opened = co_await useTaskTables(store);
     if (!opened) co_return FormResponse::Cancelled;
@@ -105,6 +106,9 @@ QCoro::Task<FormResponse> runTaskDialog(TaskWindowParts parts, FormRequest reque
     if (window && window->isVisible()) co_await qCoro(window.data(), &QDialog::finished);
     if (window) {
         response = window->response();
+        if (response == FormResponse::Completed && completed) {
+            co_await completed(window->editor().task());
+        }
         // Later, not now: the window may be finishing from inside one of
         // its own buttons' signals.
         window->deleteLater();

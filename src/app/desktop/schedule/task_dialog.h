@@ -20,6 +20,7 @@ public:
     TaskDialog(QWidget* parent, const char* section);
 
     TaskEditor& editor() { return *editor_; }
+    const TaskEditor& editor() const { return *editor_; }
     FormResponse response() const { return response_; }
     const char* section() const { return section_; }
     // Shows the task and fills the categories; false when they could not
@@ -59,9 +60,11 @@ enum class Modality { OverCaller, Own };
 //           `prepare` sets its defaults before the window is made;
 //   Change: `task` as read from the table;
 //   Delete: no window; the user confirms and the task is deleted.
-// `make` builds the window for the task to edit.
+// `make` builds the window for the task to edit; `completed` (if any) runs
+// on the saved task when the window closed completed.
 QCoro::Task<FormResponse> runTaskDialog(TaskWindowParts parts, FormRequest request, Record task,
                                         Modality modality, std::function<void(Record&)> prepare,
-                                        std::function<TaskDialog*(FormRequest, Record)> make);
+                                        std::function<TaskDialog*(FormRequest, Record)> make,
+                                        std::function<Task<void>(Record&)> completed);
 
 }  // namespace chronoly

@@ -62,6 +62,7 @@ public:
     Task<FormOutcome> cancel();
 
     const Record& task() const { return task_; }
+    Record& task() { return task_; }
     FormRequest request() const { return request_; }
     // An action of the editor (a dialog, a message, a save) is under way.
     bool busy() const { return busy_; }

@@ -14,12 +14,13 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <deque>
 
 #include "app/desktop/desktop_program.h"
-#include "app/desktop/frame/help_window.h"
-#include "app/desktop/engine/setup_window.h"
 #include "app/desktop/desktop_test_support.h"
+#include "app/desktop/engine/setup_window.h"
+#include "app/desktop/frame/help_window.h"
 #include "engine/fake_services.h"
 #include "runtime/ini_file.h"
 #include "runtime/picture.h"
@@ -147,9 +148,9 @@ TEST_F(MainFrameTest, TheMenuHasEveryItemWithItsStatusTextAndOnlyWhatWorksIsAvai
         {"", "&Schedule", "", true},
         {"/&Schedule", "&View Schedule", "Browse Schedule", false},
         {"/&Schedule", "&Wizards", "Quickly make schedule additions and changes", true},
-        {"/&Schedule/&Wizards", "Add &Message", "Add a message to be displayed", false},
-        {"/&Schedule/&Wizards", "Add &Program", "Add a program to the schedule", false},
-        {"/&Schedule/&Wizards", "Generic &Add ", "Add a message, program, both or neither", false},
+        {"/&Schedule/&Wizards", "Add &Message", "Add a message to be displayed", true},
+        {"/&Schedule/&Wizards", "Add &Program", "Add a program to the schedule", true},
+        {"/&Schedule/&Wizards", "Generic &Add ", "Add a message, program, both or neither", true},
         {"/&Schedule", "&To Do List", "To Do List", false},
         {"/&Schedule", "&Categories", "Browse Categories", false},
         {"", "&Reports", "Report data", true},
@@ -177,12 +178,37 @@ TEST_F(MainFrameTest, TheMenuHasEveryItemWithItsStatusTextAndOnlyWhatWorksIsAvai
     std::vector<MenuRow> buttons;
     collect(toolbar->actions(), "toolbar", buttons);
     const std::vector<MenuRow> expectedButtons = {
-        {"toolbar", "Add Program", "Add a program to the schedule", false},
-        {"toolbar", "Add Message", "Add a message to be displayed", false},
+        {"toolbar", "Add Program", "Add a program to the schedule", true},
+        {"toolbar", "Add Message", "Add a message to be displayed", true},
         {"toolbar", "Schedule", "Browse Schedule", false},
         {"toolbar", "To Do", "To Do List", false},
     };
     EXPECT_EQ(buttons, expectedButtons);
+}
+
+TEST_F(MainFrameTest, TheWizardsOpenAsWindowsOfTheirOwnAndCloseWithTheFrame) {
+    MainFrame& f = openFrame();
+    child("genericAddAction")->trigger();
+    child("addMessageButton")->trigger();
+    settle();
+    std::vector<std::string> open;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w != &f) open.push_back(w->objectName().toStdString());
+    }
+    std::sort(open.begin(), open.end());
+    EXPECT_EQ(open, (std::vector<std::string>{"addMessageWizard", "addTaskWizard"}));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w != &f) {
+            EXPECT_EQ(w->windowModality(), Qt::NonModal);
+        }
+    }
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_EQ(store.schedule().recordCount(), 2u) << "each holds its new task's placeholder";
+    f.closeDown();
+    settle();
+    runToCompletion(store.useTable(store.schedule()));
+    EXPECT_EQ(store.schedule().recordCount(), 0u);
+    store.releaseTable(store.schedule());
 }
 
 // --- start-up and settings ---------------------------------------------
