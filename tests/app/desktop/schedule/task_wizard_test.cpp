@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "app/desktop/schedule/task_window_test_support.h"
+#include "engine/fake_services.h"
+#include "engine/scheduler.h"
 
 namespace chronoly {
 namespace {
@@ -190,6 +192,43 @@ TEST_F(TaskWizardTest, ACancelledSpecialEventLeavesNothingBehind) {
     EXPECT_EQ(response, FormResponse::Cancelled);
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_TRUE(stored().at(3) == before.at(3));
+}
+
+TEST_F(TaskWizardTest, ATaskFallingDueWhileItIsCopiedIsPerformedOnceAndItsCopyNever) {
+    addTask(3, [this](Record& r) {
+        r.setText(sch::TaskType, "Display Message");
+        r.setNumber(sch::Date, kToday);
+        r.setNumber(sch::Time, at(14, 0));
+        r.setMemo("Water the plants");
+    });
+    for (Table* t : {&store.schedule1(), &store.history()}) {
+        ASSERT_TRUE(runToCompletion(store.useTable(*t))->opened);
+    }
+    EventLog log;
+    FakeFrame frame{log};
+    FakeSound alarm{log};
+    FakeMessageWindows messages{log};
+    FakeLauncher launcher{log};
+    Scheduler scheduler{{store, clock, storePrompter, frame, alarm, messages, launcher, nullptr}};
+    scheduler.settings.active = true;
+
+    openSpecial(stored().at(3));
+    ASSERT_NE(window, nullptr);
+    // The wizard is open over a copy of a task that is due now.
+    for (int pass = 0; pass < 4; ++pass) runToCompletion(scheduler.timerEvent());
+    EXPECT_EQ(messages.count, 1);
+    press("nextButton");
+    press("nextButton");
+    press("nextButton");
+    press("finishButton");
+    EXPECT_EQ(response, FormResponse::Completed);
+    std::vector<std::int64_t> history;
+    for (const auto& [id, r] : stored()) {
+        if (r.flag(sch::Completed)) history.push_back(r.number(sch::Id));
+    }
+    EXPECT_EQ(history.size(), 1u) << "one occurrence performed";
+    EXPECT_FALSE(stored().at(4).flag(sch::Disabled)) << "the special event is live once saved";
+    for (Table* t : {&store.schedule1(), &store.history()}) store.releaseTable(*t);
 }
 
 }  // namespace
