@@ -43,6 +43,17 @@ WizardLook lookOf(WizardKind kind) {
     return {"addTaskWizard", "AddTaskWizard", "Add Task Wizard", TaskWindow::TaskWizard};
 }
 
+// The first control of `page` that Tab would reach.
+QWidget* firstControl(QWidget* page) {
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
 QLabel* heading(const char* text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName("heading");
@@ -157,8 +168,7 @@ void TaskWizard::step(bool forward) {
     const int to = forward ? nextPage(kind_, page_, type) : previousPage(kind_, page_, type);
     if (to == 0) return;
     showPage(to);
-    QWidget* first = sheet_->currentWidget()->nextInFocusChain();
-    if (first) first->setFocus(Qt::TabFocusReason);
+    if (QWidget* first = firstControl(sheet_->currentWidget())) first->setFocus(Qt::TabFocusReason);
 }
 
 void TaskWizard::focusFirst() {
@@ -173,7 +183,7 @@ void TaskWizard::focusFirst() {
         pages_.type->firstChoice()->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (QWidget* first = sheet_->currentWidget()->nextInFocusChain()) {
+    if (QWidget* first = firstControl(sheet_->currentWidget())) {
         first->setFocus(Qt::OtherFocusReason);
     }
 }
