@@ -1,8 +1,9 @@
-// Renders the Setup window, a message window, the calendar and the script
-// windows as they look, each at its designed size and showing a known text
-// where it belongs, and with CHRONOLY_SCREENSHOTS=DIR also writes them
-// there as setup.png, message-window.png, calendar.png, scripting.png and
-// script-step.png (for the documentation).
+// Renders the Setup window, a message window, the calendar, the script
+// windows, the schedule form and a wizard as they look, each at its
+// designed size and showing a known text where it belongs, and with
+// CHRONOLY_SCREENSHOTS=DIR also writes them there as setup.png,
+// message-window.png, calendar.png, scripting.png, script-step.png,
+// schedule-form.png and wizard.png (for the documentation).
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,16 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QTabWidget>
 #include <cstdlib>
 #include <string>
 
 #include "app/desktop/desktop_test_support.h"
 #include "app/desktop/engine/message_window.h"
 #include "app/desktop/engine/setup_window.h"
+#include "app/desktop/frame/desktop_services.h"
+#include "app/desktop/schedule/schedule_form.h"
+#include "app/desktop/schedule/task_wizard.h"
 #include "app/desktop/script/script_step_form.h"
 #include "app/desktop/script/scripting_list_window.h"
 #include "app/desktop/widgets/calendar_window.h"
@@ -216,6 +221,69 @@ TEST_F(ScriptScreenshotTest, StepForm) {
            "Dear all,[EnterKey][EnterKey]");
     if (window) window->close();
     settle();
+}
+
+// A weekly task on the schedule form's "&When" tab, and the generic
+// wizard's first page.
+class ScheduleScreenshotTest : public ScreenshotTest {
+protected:
+    void SetUp() override {
+        ScreenshotTest::SetUp();
+        for (Table* t : {&store.schedule(), &store.categories()}) {
+            ASSERT_TRUE(runToCompletion(store.useTable(*t))->opened);
+        }
+        Record category(categoriesTable());
+        category.setText(cat::Category, "Garden");
+        ASSERT_TRUE(store.categories().add(category));
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        settle();
+        store.releaseTable(store.schedule());
+        store.releaseTable(store.categories());
+        ScreenshotTest::TearDown();
+    }
+    TaskWindowParts parts() { return {store, clock, sound, {}}; }
+
+    SettableClock clock{Moment{dayCountOf(2026, 4, 15), timeValueOf(9, 0, 0, 0)}};
+    QtSoundPlayer sound;
+};
+
+TEST_F(ScheduleScreenshotTest, ScheduleFormWhenTab) {
+    Record task(scheduleTable());
+    task.setNumber(sch::Id, 3);
+    task.setText(sch::TaskType, "Both");
+    task.setText(sch::Category, "Garden");
+    task.setText(sch::Description, "Water the plants");
+    task.setText(sch::ScheduleType, "Day of Month");
+    task.setFlag(sch::Every1st, true);
+    task.setFlag(sch::Every3rd, true);
+    task.setFlag(sch::Saturday, true);
+    task.setNumber(sch::Date, dayCountOf(2026, 5, 2));
+    task.setNumber(sch::Time, timeValueOf(8, 30, 0, 0));
+    task.setNumber(sch::LastRunDate, dayCountOf(2026, 4, 18));
+    task.setNumber(sch::LastRunTime, timeValueOf(8, 30, 0, 0));
+    task.setNumber(sch::AdvanceWarnDate, dayCountOf(2026, 5, 1));
+    task.setNumber(sch::AdvanceWarnTime, timeValueOf(18, 0, 0, 0));
+    ASSERT_TRUE(store.schedule().add(task));
+    QCoro::Task<FormResponse> running =
+        runUpdateSchedule(nullptr, parts(), FormRequest::Change, task);
+    settle();
+    QWidget* window = shownWindow("updateSchedule");
+    ASSERT_NE(window, nullptr);
+    auto* tabs = window->findChild<QTabWidget*>("scheduleTabs");
+    tabs->setCurrentIndex(3);
+    settle();
+    render(window, "schedule-form.png", laidOut(window), textArea(window, "nextDate"),
+           "May 2, 2026");
+}
+
+TEST_F(ScheduleScreenshotTest, WizardFirstPage) {
+    QCoro::Task<FormResponse> running = runAddWizard(nullptr, parts(), WizardKind::Task);
+    settle();
+    QWidget* window = shownWindow("addTaskWizard");
+    render(window, "wizard.png", laidOut(window), label(window, "What needs to be done?"),
+           "What needs to be done?");
 }
 
 }  // namespace

@@ -300,6 +300,7 @@ WhenFields::WhenFields(const WhenOptions& options, QWidget* parent) : QWidget(pa
     date_->setToolTip("Next Date to Perform Task");
     auto* pickDate = pushButton("...", "pickNextDateButton", nullptr, this);
     pickDate->setAccessibleName("... Next Date");
+    pickDate->setMaximumWidth(pickDate->fontMetrics().horizontalAdvance("...") * 3);
     time_ = new DateTimeEntry(kTimePicture, this);
     time_->setObjectName("nextTime");
     time_->setToolTip("Next Time to Perform Task");
@@ -334,6 +335,7 @@ WhenFields::WhenFields(const WhenOptions& options, QWidget* parent) : QWidget(pa
     }
     auto* pickWarning = pushButton("...", "pickWarningDateButton", nullptr, this);
     pickWarning->setAccessibleName("... Advance Warning Date");
+    pickWarning->setMaximumWidth(pickWarning->fontMetrics().horizontalAdvance("...") * 3);
     warnTime_ = new DateTimeEntry(kTimePicture, this);
     warnTime_->setObjectName("advanceWarningTime");
     warnTime_->setToolTip("Advanced Warning Time");
