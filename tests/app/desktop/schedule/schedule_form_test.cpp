@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <filesystem>
 
 #include "app/desktop/schedule/task_window_test_support.h"
 #include "schedule/task_rules.h"
@@ -311,6 +313,147 @@ TEST_F(ScheduleFormTest, ControlsCarryTheirLabelsAsNames) {
     EXPECT_EQ(find("description")->toolTip(), "Description or Title of Task");
     EXPECT_EQ(find("playButton")->toolTip(), "Let's hear it!");
     EXPECT_EQ(find("skipNextTime")->property("text").toString(), "&Skip Next Time");
+}
+
+// The file dialog open now over the form, if any.
+QFileDialog* fileDialog() {
+    settle();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+void chooseIn(QFileDialog* dialog, const QString& file) {
+    ASSERT_NE(dialog, nullptr);
+    // Typed as the user would: the dialog's folder view fills in later.
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(file);
+    // Through QDialog, where accept() is public; the dialog's own still runs.
+    static_cast<QDialog*>(dialog)->accept();
+    settle();
+}
+
+TEST_F(ScheduleFormTest, BrowsingForAProgramRunsWhatCanRunAndStartsAnythingElse) {
+    const std::string dir = std::filesystem::current_path().string() + "/My Tools";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/backup") << "#!/bin/sh\n";
+    std::filesystem::permissions(dir + "/backup", std::filesystem::perms::owner_all);
+    std::ofstream(dir + "/notes.odt") << "notes";
+    struct Case {
+        const char* file;
+        const char* startIn;
+        QString command;
+        QString path;
+    };
+    const QString folder = QString::fromStdString(dir);
+    const Case cases[] = {
+        {"backup", "", "'" + folder + "/backup'", folder},
+        {"notes.odt", "", "START " + folder + "/notes.odt", folder},
+        {"notes.odt", "/srv", "START " + folder + "/notes.odt", "/srv"},
+    };
+    openNew();
+    ASSERT_NE(window, nullptr);
+    showTab("&Command");
+    for (const Case& c : cases) {
+        find<QLineEdit>("startIn")->setText(c.startIn);
+        press("browseProgramButton");
+        QFileDialog* dialog = fileDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Choose a Program to Start");
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->nameFilters().front(), "All Files (*)");
+        chooseIn(dialog, folder + "/" + c.file);
+        EXPECT_EQ(text("command"), c.command) << c.file;
+        EXPECT_EQ(text("startIn"), c.path) << c.file;
+    }
+    // A cancelled dialog leaves the command as it was.
+    press("browseProgramButton");
+    fileDialog()->reject();
+    settle();
+    EXPECT_EQ(text("command"), cases[2].command);
+}
+
+TEST_F(ScheduleFormTest, PlayWithoutAFileOpensTheWavDialog) {
+    std::ofstream("Bell.WAV") << "RIFF";
+    openNew();
+    ASSERT_NE(window, nullptr);
+    showTab("&Advanced");
+    press("alarm");
+    press("playButton");
+    QFileDialog* dialog = fileDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Select WAV File for Alarm");
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"WAV Files (*.[Ww][Aa][Vv])"});
+    chooseIn(dialog, QDir::currentPath() + "/Bell.WAV");
+    EXPECT_EQ(text("alarmFile"), QDir::currentPath() + "/Bell.WAV");
+    press("playButton");
+    EXPECT_EQ(sound.played.size(), 1u);
+}
+
+TEST_F(ScheduleFormTest, TheDateButtonsOpenTheCalendarOverTheForm) {
+    openNew();
+    ASSERT_NE(window, nullptr);
+    showTab("&When");
+    const QString before = text("nextDate");
+    for (const char* button : {"pickNextDateButton", "pickWarningDateButton"}) {
+        press(button);
+        QWidget* calendar = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "calendarWindow" && w->isVisible()) calendar = w;
+        }
+        ASSERT_NE(calendar, nullptr) << button;
+        EXPECT_EQ(calendar->windowTitle(), "Select Date");
+        EXPECT_EQ(calendar->parentWidget(), window);
+        calendar->close();
+        settle();
+    }
+    EXPECT_EQ(text("nextDate"), before);
+    EXPECT_EQ(text("advanceWarningDate"), "");
+}
+
+TEST_F(ScheduleFormTest, ScriptingOpensTheScriptOfTheTaskOverTheForm) {
+    openNew();
+    ASSERT_NE(window, nullptr);
+    showTab("&Command");
+    press("scriptingButton");
+    QWidget* scripting = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "addScripting" && w->isVisible()) scripting = w;
+    }
+    ASSERT_NE(scripting, nullptr);
+    EXPECT_EQ(scripting->parentWidget(), window);
+    // OK waits while the script is open.
+    press("okButton");
+    EXPECT_FALSE(ended);
+    scripting->close();
+    settle();
+    press("okButton");
+    EXPECT_TRUE(ended);
+}
+
+TEST_F(ScheduleFormTest, AnInsertThatCannotBePrimedOpensNothing) {
+    fs.failFrom(fs.mutatingOperations());
+    openNew();
+    EXPECT_EQ(window, nullptr);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(response, FormResponse::Cancelled);
+    ASSERT_FALSE(storePrompter.shown.empty());
+    EXPECT_EQ(storePrompter.shown.back().caption, "Auto Increment Error");
+    fs.clearFailure();
+}
+
+TEST_F(ScheduleFormTest, ThePlacementIsKeptUnderUpdateSchedule) {
+    writeIni("[UpdateSchedule]\nXPosit=120\nYPosit=80\nWidth=600\nHeight=470\n");
+    openNew();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry(), QRect(120, 80, 600, 470));
+    window->setGeometry(60, 70, 610, 480);
+    press("cancelButton");
+    EXPECT_NE(ini().find("XPosit=60"), std::string::npos) << ini();
 }
 
 }  // namespace
