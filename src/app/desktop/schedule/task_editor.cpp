@@ -13,6 +13,7 @@
 #include "app/desktop/widgets/widget_placement.h"
 #include "schedule/program_choice.h"
 #include "store/layout/tables.h"
+#include "store/records/integrity.h"
 
 namespace chronoly {
 
@@ -231,6 +232,7 @@ Task<void> TaskEditor::play() {
 }
 
 Task<void> TaskEditor::openScripting() {
+    scriptingOpened_ = true;
     co_await runAddScripting(&window_, parts_.store,
                              static_cast<std::int32_t>(task_.number(sch::Id)), parts_.viewKeyList);
 }
@@ -264,6 +266,13 @@ Task<FormOutcome> TaskEditor::confirm() {
 
 Task<FormOutcome> TaskEditor::cancel() {
     busy_ = true;
+    if (request_ == FormRequest::Insert && scriptingOpened_) {
+        // Steps added to the new task's script go with its placeholder;
+        // left behind, they would belong to the next task that takes the ID.
+        co_await removeScheduleRecord(parts_.store, task_);
+        busy_ = false;
+        co_return FormOutcome{true, FormResponse::Cancelled};
+    }
     const FormOutcome outcome = co_await save_.cancel(task_);
     busy_ = false;
     co_return outcome;

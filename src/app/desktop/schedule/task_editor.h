@@ -100,6 +100,8 @@ private:
     FormSave save_;
     MessageBoxPrompter prompter_;
     bool busy_ = false;
+    // The task's script was opened: it may hold steps now.
+    bool scriptingOpened_ = false;
 };
 
 }  // namespace chronoly

@@ -435,6 +435,36 @@ TEST_F(ScheduleFormTest, ScriptingOpensTheScriptOfTheTaskOverTheForm) {
     EXPECT_TRUE(ended);
 }
 
+TEST_F(ScheduleFormTest, ACancelledNewTaskTakesTheStepsAddedToItsScriptAlong) {
+    openNew();
+    ASSERT_NE(window, nullptr);
+    showTab("&Command");
+    press("scriptingButton");
+    QWidget* scripting = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "addScripting" && w->isVisible()) scripting = w;
+    }
+    ASSERT_NE(scripting, nullptr);
+    scripting->findChild<QAbstractButton*>("addButton")->click();
+    settle();
+    QWidget* step = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "updateScripting" && w->isVisible()) step = w;
+    }
+    ASSERT_NE(step, nullptr);
+    step->findChild<QAbstractButton*>("okButton")->click();
+    settle();
+    scripting->close();
+    settle();
+    runToCompletion(store.useTable(store.scripting()));
+    EXPECT_EQ(store.scripting().recordCount(), 1u);
+    press("cancelButton");
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(store.scripting().recordCount(), 0u) << "the next task with ID 1 has no script";
+    store.releaseTable(store.scripting());
+}
+
 TEST_F(ScheduleFormTest, AnInsertThatCannotBePrimedOpensNothing) {
     fs.failFrom(fs.mutatingOperations());
     openNew();
