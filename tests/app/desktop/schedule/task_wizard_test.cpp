@@ -139,6 +139,23 @@ TEST_F(TaskWizardTest, ANewTaskGoesIntoGeneralWhichIsAddedWhenMissing) {
     EXPECT_EQ(stored().size(), 1u);
 }
 
+TEST_F(TaskWizardTest, EachWizardKeepsItsPlacementUnderItsOwnName) {
+    const std::tuple<WizardKind, const char*, const char*> wizards[] = {
+        {WizardKind::Message, "addMessageWizard", "AddMessageWizard"},
+        {WizardKind::Program, "addProgramWizard", "AddProgramWizard"},
+        {WizardKind::Task, "addTaskWizard", "AddTaskWizard"},
+    };
+    for (const auto& [kind, name, section] : wizards) {
+        writeIni(std::string("[") + section + "]\nXPosit=130\nYPosit=90\nWidth=760\nHeight=640\n");
+        openAdd(kind, name);
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_EQ(window->geometry(), QRect(130, 90, 760, 640)) << name;
+        window->setGeometry(70, 60, 770, 650);
+        press("cancelButton");
+        EXPECT_NE(ini().find("XPosit=70"), std::string::npos) << section;
+    }
+}
+
 TEST_F(TaskWizardTest, ASpecialEventCopiesTheTaskOnceAndMarksTheSourceToSkip) {
     const Record source = addTask(3, [](Record& r) {
         r.setFlag(sch::Alarm, true);
