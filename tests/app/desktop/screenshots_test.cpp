@@ -273,8 +273,9 @@ TEST_F(ScheduleScreenshotTest, ScheduleFormWhenTab) {
     ASSERT_NE(window, nullptr);
     auto* tabs = window->findChild<QTabWidget*>("scheduleTabs");
     tabs->setCurrentIndex(3);
+    window->resize(560, 420);
     settle();
-    render(window, "schedule-form.png", laidOut(window), textArea(window, "nextDate"),
+    render(window, "schedule-form.png", QSize(560, 420), textArea(window, "nextDate"),
            "May 2, 2026");
 }
 
@@ -282,7 +283,10 @@ TEST_F(ScheduleScreenshotTest, WizardFirstPage) {
     QCoro::Task<FormResponse> running = runAddWizard(nullptr, parts(), WizardKind::Task);
     settle();
     QWidget* window = shownWindow("addTaskWizard");
-    render(window, "wizard.png", laidOut(window), label(window, "What needs to be done?"),
+    ASSERT_NE(window, nullptr);
+    window->resize(560, 520);
+    settle();
+    render(window, "wizard.png", QSize(560, 520), label(window, "What needs to be done?"),
            "What needs to be done?");
 }
 
