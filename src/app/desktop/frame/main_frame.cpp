@@ -1,4 +1,3 @@
-#include "app/desktop/script/scripting_status_window.h"
 #include "app/desktop/frame/main_frame.h"
 
 #include <QApplication>
@@ -16,11 +15,14 @@
 #include <map>
 #include <string_view>
 
-#include "app/desktop/frame/help_window.h"
-#include "app/desktop/widgets/message_box_prompter.h"
 #include "app/desktop/engine/setup_window.h"
-#include "app/desktop/widgets/widget_placement.h"
+#include "app/desktop/frame/help_window.h"
 #include "app/desktop/frame/window_arrangement.h"
+#include "app/desktop/reports/report_window.h"
+#include "app/desktop/script/scripting_status_window.h"
+#include "app/desktop/todo/view_todo_window.h"
+#include "app/desktop/widgets/message_box_prompter.h"
+#include "app/desktop/widgets/widget_placement.h"
 
 namespace chronoly {
 
@@ -248,6 +250,13 @@ bool MainFrame::available(Command command) const {
             return true;
         case Command::ScriptingStatus:
             return parts_.executor != nullptr;
+        case Command::ToDoList:
+        case Command::ReportByDate:
+        case Command::ReportByCategory:
+        case Command::BriefSchedule:
+        case Command::CategoryReport:
+        case Command::ToDoReport:
+            return true;
         default:
             return false;
     }
@@ -286,6 +295,24 @@ void MainFrame::perform(Command command) {
         case Command::ScriptingStatus:
             showScriptingStatus();
             break;
+        case Command::ToDoList:
+            runViewToDo(parts_.store);
+            break;
+        case Command::ReportByDate:
+            runReport(parts_.store, scheduleByDateReport(), printer(), true);
+            break;
+        case Command::ReportByCategory:
+            runReport(parts_.store, scheduleByCategoryReport(), printer(), true);
+            break;
+        case Command::BriefSchedule:
+            runReport(parts_.store, briefScheduleReport(), printer(), true);
+            break;
+        case Command::CategoryReport:
+            runReport(parts_.store, categoryListReport(), printer(), true);
+            break;
+        case Command::ToDoReport:
+            runReport(parts_.store, toDoListReport(), printer(), false);
+            break;
         default:
             break;
     }
@@ -321,8 +348,9 @@ Task<std::optional<std::string>> MainFrame::open() {
     followSettings();
     if (settings_.hideToolbar) findChild<QToolBar*>("toolBar")->hide();
     opened_ = true;
-    // The schedule browser and the to-do list that the settings may ask
-    // for at start-up come with later work.
+    // The schedule browser that the settings may ask for at start-up comes
+    // with later work.
+    if (settings_.startUpToDo) runViewToDo(parts_.store);
     if (settings_.startUpMinimized) {
         showMinimized();
         // As if the user had minimised it: to the tray, where there is one.
