@@ -144,7 +144,12 @@ std::vector<QPicture> layOutPages(const ReportDefinition& report,
 void drawPage(QPainter& painter, const QPicture& page, const QRectF& target) {
     painter.save();
     painter.translate(target.topLeft());
-    painter.scale(target.width() / (kPageWidth * u), target.height() / (kPageHeight * u));
+    // Playing a picture scales it by the device's resolution over the
+    // picture's own; the target rectangle already says the size wanted.
+    const double played = static_cast<double>(painter.device()->logicalDpiX()) / page.logicalDpiX();
+    const double playedY = static_cast<double>(painter.device()->logicalDpiY()) / page.logicalDpiY();
+    painter.scale(target.width() / (kPageWidth * u) / played,
+                  target.height() / (kPageHeight * u) / playedY);
     painter.drawPicture(0, 0, page);
     painter.restore();
 }
