@@ -103,7 +103,12 @@ bool KeyedView::topUp(int count) {
     toppedUp_ = 0;
     const int missing = count - static_cast<int>(rows_.size());
     if (missing <= 0) return true;
-    if (rows_.empty()) return last(count);
+    if (rows_.empty()) {
+        // Nothing from there on: the last page, on its last record.
+        const bool ok = last(count);
+        toppedUp_ = std::max(0, static_cast<int>(rows_.size()) - 1);
+        return ok;
+    }
     Record before = table_.newRecord();
     if (!table_.reget(positionOf(0), before, key_)) return false;
     std::vector<Record> earlier;
