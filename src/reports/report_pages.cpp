@@ -147,7 +147,8 @@ void drawPage(QPainter& painter, const QPicture& page, const QRectF& target) {
     // Playing a picture scales it by the device's resolution over the
     // picture's own; the target rectangle already says the size wanted.
     const double played = static_cast<double>(painter.device()->logicalDpiX()) / page.logicalDpiX();
-    const double playedY = static_cast<double>(painter.device()->logicalDpiY()) / page.logicalDpiY();
+    const double playedY =
+        static_cast<double>(painter.device()->logicalDpiY()) / page.logicalDpiY();
     painter.scale(target.width() / (kPageWidth * u) / played,
                   target.height() / (kPageHeight * u) / playedY);
     painter.drawPicture(0, 0, page);

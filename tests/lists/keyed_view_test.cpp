@@ -82,7 +82,8 @@ TEST(KeyedView, APageFromAPositionStartsAtThatRecordOrEndsWithTheLast) {
 
 TEST(KeyedView, ATypedCharacterLocatesOnTheKeysFirstField) {
     ToDoStore s;
-    for (const char* text : {"apple", "Avocado", "banana", "Blueberry", "cherry", "date"}) s.add(text);
+    for (const char* text : {"apple", "Avocado", "banana", "Blueberry", "cherry", "date"})
+        s.add(text);
     KeyedView view(s.todo(), tdo::KeyTodo);
     ASSERT_TRUE(view.first(3));
     struct Case {
@@ -92,11 +93,11 @@ TEST(KeyedView, ATypedCharacterLocatesOnTheKeysFirstField) {
     };
     // Each case starts from the page the one before left.
     const Case cases[] = {
-        {'b', 0, "banana"},      // read from "B" on, in any letter case
-        {'B', 0, "Blueberry"},   // the next row begins with it too
-        {'b', 1, "banana"},      // the next does not: read from "B" again
-        {'d', 0, "date"},        // near the end: the page ends with the last
-        {'z', 0, "date"},        // nothing from "Z" on: the last page
+        {'b', 0, "banana"},     // read from "B" on, in any letter case
+        {'B', 0, "Blueberry"},  // the next row begins with it too
+        {'b', 1, "banana"},     // the next does not: read from "B" again
+        {'d', 0, "date"},       // near the end: the page ends with the last
+        {'z', 0, "date"},       // nothing from "Z" on: the last page
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.typed));

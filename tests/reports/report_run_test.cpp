@@ -74,9 +74,9 @@ TEST(ReportBands, TheFullTaskBandTicksTheBoxesOfTheFieldsSet) {
     }
     EXPECT_EQ(ticked, (std::vector<std::string>{"Monday", "Disabled"}));
     const std::vector<std::string> texts = bandTexts(band);
-    for (const char* heading : {"Task Type", "Category", "Description", "Command", "Message",
-                                "Schedule Type", "Date", "Time", "Advance Warning", "Last Run:",
-                                "Every", "Back up the disk"}) {
+    for (const char* heading :
+         {"Task Type", "Category", "Description", "Command", "Message", "Schedule Type", "Date",
+          "Time", "Advance Warning", "Last Run:", "Every", "Back up the disk"}) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), heading), texts.end()) << heading;
     }
 }
@@ -152,8 +152,7 @@ TEST(PreviewState, ZoomStatesTheirFactorsAndTexts) {
         EXPECT_DOUBLE_EQ(state.factor(1190, 595), factor);
         EXPECT_EQ(state.pageStatus(), "Page 1 of 3");
     }
-    EXPECT_EQ(zoomPopupText(Zoom::Percent75),
-              "-No Zoom|-|-Page Width|-50%|+75%|-100%|-200%|-300%");
+    EXPECT_EQ(zoomPopupText(Zoom::Percent75), "-No Zoom|-|-Page Width|-50%|+75%|-100%|-200%|-300%");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(ToDoItem, ANewItemIsPriorityFiveNotDoneAndThePriorityRunsFromOneToTen) {
     EXPECT_EQ(item.number(tdo::Priority), 5);
     EXPECT_FALSE(item.flag(tdo::Done));
     EXPECT_EQ(item.text(tdo::Todo), "");
-    const std::pair<long long, bool> cases[] = {{0, false}, {1, true}, {5, true}, {10, true},
+    const std::pair<long long, bool> cases[] = {{0, false},  {1, true},   {5, true},  {10, true},
                                                 {11, false}, {-1, false}, {99, false}};
     for (const auto& [priority, good] : cases) {
         SCOPED_TRACE(priority);

@@ -23,11 +23,18 @@ std::optional<ReportDefinition> reportNamed(std::string_view name) {
 // though no display: the offscreen platform serves.
 std::unique_ptr<QGuiApplication> guiWithoutDisplay() {
     if (QGuiApplication::instance()) return nullptr;
-    static int argc = 3;
+    // The application takes the options it reads out of argv, so they are
+    // laid out afresh for each one.
+    static int argc;
     static char name[] = "chronolyctl";
     static char platformOption[] = "-platform";
     static char offscreen[] = "offscreen";
-    static char* argv[] = {name, platformOption, offscreen, nullptr};
+    static char* argv[4];
+    argc = 3;
+    argv[0] = name;
+    argv[1] = platformOption;
+    argv[2] = offscreen;
+    argv[3] = nullptr;
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
