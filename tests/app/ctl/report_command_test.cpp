@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/ctl/ctl_test_support.h"
+#include "app/ctl/task_test_support.h"
 
 namespace chronoly::ctl {
 namespace {
 
-using testing::runCtl;
 using testing::RunResult;
-using testing::TempDirectory;
+
+class ReportCommand : public testing::TaskCommandTest {};
 
 std::string pdfText(const std::string& pdf) {
     std::string text;
@@ -39,9 +39,7 @@ void expectInOrder(const std::string& text, const std::vector<std::string>& want
     }
 }
 
-TEST(ReportCommand, TheScheduleByDateListsEveryTaskInDateOrderWithItsBoxes) {
-    TempDirectory dir;
-    const std::string c = "-C";
+TEST_F(ReportCommand, TheScheduleByDateListsEveryTaskInDateOrderWithItsBoxes) {
     // Added out of date order; the report puts them in it.
     const std::array<std::pair<const char*, const char*>, 3> tasks = {{
         {"Water the plants", "2026-12-23"},
@@ -49,24 +47,22 @@ TEST(ReportCommand, TheScheduleByDateListsEveryTaskInDateOrderWithItsBoxes) {
         {"Pay the rent", "2026-12-22"},
     }};
     for (const auto& [description, date] : tasks) {
-        ASSERT_EQ(runCtl({c, dir.path(), "add", "--description", description, "--date", date,
-                          "--time", "09:00", "--skip-next"})
+        ASSERT_EQ(run({"add", "--description", description, "--date", date, "--time", "09:00",
+                       "--skip-next"})
                       .code,
                   0);
     }
-    const RunResult run = runCtl({c, dir.path(), "report", "date", "--pdf", dir.file("date.pdf")});
-    ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "1 page, 3 records\n");
+    const RunResult result = run({"report", "date", "--pdf", dir.file("date.pdf")});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "1 page, 3 records\n");
     const std::string text = pdfText(dir.file("date.pdf"));
     expectInOrder(
         text, {"Schedule", "Back up the disk", "Skip Next Time", "Pay the rent", "Water the plants",
                "Warn if not run on specified date", "Disabled", "Page 1"});
 }
 
-TEST(ReportCommand, EveryReportWritesItsTitleAndAnEmptyTableOnePage) {
-    TempDirectory dir;
-    const std::string c = "-C";
-    ASSERT_EQ(runCtl({c, dir.path(), "add", "--description", "Only task"}).code, 0);
+TEST_F(ReportCommand, EveryReportWritesItsTitleAndAnEmptyTableOnePage) {
+    ASSERT_EQ(run({"add", "--description", "Only task"}).code, 0);
     const std::tuple<const char*, const char*, const char*> cases[] = {
         {"category", "Schedule", "Only task"},
         {"brief", "Schedule in Brief", "Only task"},
@@ -76,19 +72,17 @@ TEST(ReportCommand, EveryReportWritesItsTitleAndAnEmptyTableOnePage) {
     for (const auto& [kind, title, line] : cases) {
         SCOPED_TRACE(kind);
         const std::string pdf = dir.file(std::string(kind) + ".pdf");
-        const RunResult run = runCtl({c, dir.path(), "report", kind, "--pdf", pdf});
-        ASSERT_EQ(run.code, 0) << run.err;
+        const RunResult result = run({"report", kind, "--pdf", pdf});
+        ASSERT_EQ(result.code, 0) << result.err;
         expectInOrder(pdfText(pdf), {title, line, "Page 1"});
     }
 }
 
-TEST(ReportCommand, AnUnknownReportOrAMissingFileIsAUsageError) {
-    TempDirectory dir;
-    const std::string c = "-C";
-    EXPECT_EQ(runCtl({c, dir.path(), "report", "weekly", "--pdf", dir.file("x.pdf")}).code, 2);
-    EXPECT_EQ(runCtl({c, dir.path(), "report", "date"}).code, 2);
+TEST_F(ReportCommand, AnUnknownReportOrAMissingFileIsAUsageError) {
+    EXPECT_EQ(run({"report", "weekly", "--pdf", dir.file("x.pdf")}).code, 2);
+    EXPECT_EQ(run({"report", "date"}).code, 2);
     // No schedule here at all: nothing is created.
-    EXPECT_EQ(runCtl({c, dir.path(), "report", "date", "--pdf", dir.file("x.pdf")}).code, 1);
+    EXPECT_EQ(run({"report", "date", "--pdf", dir.file("x.pdf")}).code, 1);
 }
 
 }  // namespace
