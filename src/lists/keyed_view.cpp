@@ -12,7 +12,7 @@ namespace {
 
 // Bytes of a text that count towards its place in the order: enough to
 // tell apart values a scroll bar of 100 steps can show.
-constexpr int kMeasuredBytes = 6;
+constexpr std::size_t kMeasuredBytes = 6;
 
 bool isText(const Record& r, int field) { return r.layout().fields.at(field).isText(); }
 
@@ -20,26 +20,26 @@ char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned 
 
 }  // namespace
 
-double orderValue(const Record& record, int field, bool ignoreCase) {
+double orderValue(const Record& record, int field, bool ignoreCase, std::size_t skip) {
     if (!isText(record, field)) return static_cast<double>(record.number(field));
     const std::string text = record.rawText(field);
     double value = 0;
     double scale = 1.0 / 256;
-    for (int i = 0; i < kMeasuredBytes; ++i, scale /= 256) {
-        char c = i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : ' ';
+    for (std::size_t i = skip; i < skip + kMeasuredBytes; ++i, scale /= 256) {
+        char c = i < text.size() ? text[i] : ' ';
         if (ignoreCase) c = upper(c);
         value += static_cast<unsigned char>(c) * scale;
     }
     return value;
 }
 
-void setOrderValue(Record& record, int field, double value) {
+void setOrderValue(Record& record, int field, double value, std::string_view prefix) {
     if (!isText(record, field)) {
         record.setNumber(field, std::llround(value));
         return;
     }
-    std::string text;
-    for (int i = 0; i < kMeasuredBytes; ++i) {
+    std::string text(prefix);
+    for (std::size_t i = 0; i < kMeasuredBytes; ++i) {
         value *= 256;
         const int byte = std::clamp(static_cast<int>(std::floor(value)), 0, 255);
         text.push_back(static_cast<char>(byte));
@@ -172,13 +172,26 @@ bool KeyedView::ends(Record* low, Record* high) {
            table_.previous(*high);
 }
 
-int KeyedView::measuredField(const Record& low, const Record& high) const {
+KeyedView::Measure KeyedView::measure(const Record& low, const Record& high) const {
     const KeyLayout& key = table_.layout().keys.at(static_cast<std::size_t>(key_));
     for (const std::uint16_t field : key.components) {
-        if (orderValue(low, field, key.ignoresCase()) != orderValue(high, field, key.ignoresCase()))
-            return field;
+        Measure m{field, 0, {}};
+        if (isText(low, field)) {
+            // Texts are measured after what both ends have in common.
+            std::string a = low.rawText(field);
+            std::string b = high.rawText(field);
+            if (key.ignoresCase()) {
+                for (char& c : a) c = upper(c);
+                for (char& c : b) c = upper(c);
+            }
+            while (m.skip < a.size() && m.skip < b.size() && a[m.skip] == b[m.skip]) ++m.skip;
+            m.prefix = a.substr(0, m.skip);
+        }
+        m.low = orderValue(low, field, key.ignoresCase(), m.skip);
+        m.high = orderValue(high, field, key.ignoresCase(), m.skip);
+        if (m.low != m.high) return m;
     }
-    return key.components.front();
+    return {key.components.front(), 0, {}};
 }
 
 int KeyedView::stepOf(std::size_t row) {
@@ -187,11 +200,11 @@ int KeyedView::stepOf(std::size_t row) {
     Record high = table_.newRecord();
     if (!ends(&low, &high)) return 0;
     const bool ignoreCase = table_.layout().keys.at(static_cast<std::size_t>(key_)).ignoresCase();
-    const int field = measuredField(low, high);
-    const double lo = orderValue(low, field, ignoreCase);
-    const double hi = orderValue(high, field, ignoreCase);
+    const Measure m = measure(low, high);
+    const double lo = m.low;
+    const double hi = m.high;
     if (hi <= lo) return 0;
-    const double v = orderValue(rows_[row], field, ignoreCase);
+    const double v = orderValue(rows_[row], m.field, ignoreCase, m.skip);
     return std::clamp(static_cast<int>(std::lround((v - lo) / (hi - lo) * kScrollSteps)), 0,
                       kScrollSteps);
 }
@@ -206,9 +219,10 @@ bool KeyedView::toStep(int step, int count) {
         return false;
     }
     const KeyLayout& key = table_.layout().keys.at(static_cast<std::size_t>(key_));
-    const int field = measuredField(low, high);
-    const double lo = orderValue(low, field, key.ignoresCase());
-    const double hi = orderValue(high, field, key.ignoresCase());
+    const Measure m = measure(low, high);
+    const int field = m.field;
+    const double lo = m.low;
+    const double hi = m.high;
     // The fields before the measured one are equal at both ends; those
     // after it start from their lowest value.
     Record target = low;
@@ -222,7 +236,7 @@ bool KeyedView::toStep(int step, int count) {
         }
         if (component == field) after = true;
     }
-    setOrderValue(target, field, lo + (hi - lo) * step / kScrollSteps);
+    setOrderValue(target, field, lo + (hi - lo) * step / kScrollSteps, m.prefix);
     return fromValue(target, count);
 }
 

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/layout/record.h"
@@ -90,8 +91,17 @@ private:
     bool topUp(int count);
     // The table's first and last records in key order.
     bool ends(Record* low, Record* high);
-    // The key component the scroll position is measured on.
-    int measuredField(const Record& low, const Record& high) const;
+    // The key component the scroll position is measured on: the first
+    // whose value differs between the ends, for a text after the bytes both
+    // ends share.
+    struct Measure {
+        int field;
+        std::size_t skip;
+        std::string prefix;
+        double low = 0;
+        double high = 0;
+    };
+    Measure measure(const Record& low, const Record& high) const;
 
     Table& table_;
     int key_;
@@ -103,9 +113,10 @@ private:
 
 // The value of field `field` as a number along the key's order: a number
 // field's value, or a text's first bytes (in upper case when the key
-// ignores case) as a fraction of the bytes' range.
-double orderValue(const Record& record, int field, bool ignoreCase);
-// Sets `field` of `record` to the value `orderValue` gives as `value`.
-void setOrderValue(Record& record, int field, double value);
+// ignores case) as a fraction of the bytes' range, from byte `skip` on.
+double orderValue(const Record& record, int field, bool ignoreCase, std::size_t skip = 0);
+// Sets `field` of `record` to `prefix` followed by the bytes `orderValue`
+// gives as `value`.
+void setOrderValue(Record& record, int field, double value, std::string_view prefix = {});
 
 }  // namespace chronoly

@@ -129,6 +129,18 @@ TEST(KeyedView, TheScrollPositionIsTheRecordsPlaceInTheKeysRange) {
     ASSERT_TRUE(done.first(10));
     EXPECT_EQ(done.stepOf(0), 0);
     EXPECT_EQ(done.stepOf(9), 100);
+
+    // Texts are measured after what the first and last share ("Item 1").
+    ToDoStore u;
+    for (int i = 0; i <= 200; ++i) u.add("Item " + std::to_string(1000 + i));
+    KeyedView items(u.todo(), tdo::KeyTodo);
+    ASSERT_TRUE(items.first(3));
+    EXPECT_EQ(items.stepOf(0), 0);
+    ASSERT_TRUE(items.toStep(50, 3));
+    const std::string middle = items.rows().front().text(tdo::Todo);
+    EXPECT_GE(middle, "Item 1090");
+    EXPECT_LE(middle, "Item 1110");
+    EXPECT_NEAR(items.stepOf(0), 50, 5);
 }
 
 TEST(KeyedView, AReadFailureIsToldApartFromTheEnd) {
