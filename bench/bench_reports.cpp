@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -28,6 +29,10 @@ namespace {
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// The processor time this process used: on a busy machine the wall clock
+// also counts the others' work.
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 void fillSchedule(RecordStore& store, std::size_t tasks) {
     Table& table = store.schedule();
@@ -73,9 +78,10 @@ int main(int argc, char** argv) {
     if (!runToCompletion(store.useTable(store.schedule()))->opened) fail("Cannot open SM.KDB");
     fillSchedule(store, tasks);
 
-    std::vector<double> reading, layout, pdf, pageCounts;
+    std::vector<double> reading, layout, pdf, pageCounts, readingCpu, layoutCpu, pdfCpu;
     for (std::size_t run = 0; run < runs; ++run) {
         auto start = Clock::now();
+        double cpu = cpuSeconds();
         ReportRun report(store, scheduleByDateReport());
         report.start();
         std::size_t ticks = 0;
@@ -83,24 +89,33 @@ int main(int argc, char** argv) {
         report.finish();
         if (report.processed() != tasks) fail("The report did not read every task");
         reading.push_back(secondsSince(start));
+        readingCpu.push_back(cpuSeconds() - cpu);
 
         start = Clock::now();
+        cpu = cpuSeconds();
         const std::vector<QPicture> pages = layOutPages(report.definition(), report.details());
         layout.push_back(secondsSince(start));
+        layoutCpu.push_back(cpuSeconds() - cpu);
         pageCounts.push_back(static_cast<double>(pages.size()));
 
         start = Clock::now();
+        cpu = cpuSeconds();
         if (!writePdf(pages, QString::fromStdString((dir.path() / "report.pdf").string())))
             fail("Cannot write the PDF file");
         pdf.push_back(secondsSince(start));
+        pdfCpu.push_back(cpuSeconds() - cpu);
     }
     std::printf("schedule by date, %zu tasks, %.0f pages, median of %zu runs\n", tasks,
                 median(pageCounts), runs);
-    std::printf("  reading (25 records a tick): %8.3f s\n", median(reading));
-    std::printf("  pages for the preview:       %8.3f s\n", median(layout));
-    std::printf("  to the preview in all:       %8.3f s\n", median(reading) + median(layout));
-    std::printf("  PDF file written:            %8.3f s (%s)\n", median(pdf),
-                humanBytes(fs::file_size(dir.path() / "report.pdf")).c_str());
+    std::printf("                               wall clock   processor\n");
+    std::printf("  reading (25 records a tick): %8.3f s  %8.3f s\n", median(reading),
+                median(readingCpu));
+    std::printf("  pages for the preview:       %8.3f s  %8.3f s\n", median(layout),
+                median(layoutCpu));
+    std::printf("  to the preview in all:       %8.3f s  %8.3f s\n",
+                median(reading) + median(layout), median(readingCpu) + median(layoutCpu));
+    std::printf("  PDF file written:            %8.3f s  %8.3f s (%s)\n", median(pdf),
+                median(pdfCpu), humanBytes(fs::file_size(dir.path() / "report.pdf")).c_str());
     store.releaseTable(store.schedule());
     fs::current_path(previous);
     return 0;

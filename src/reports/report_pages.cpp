@@ -9,6 +9,8 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace chronoly {
 
@@ -25,27 +27,48 @@ QString qs(const std::string& text) {
 
 // Pixel sizes keep the letters the same size whatever resolution the
 // picture is played back at.
-QFont reportFont(const BandItem& item) {
+QFont reportFont(double size, bool bold) {
     QFont font(QString::fromLatin1(kReportFont));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(item.size * u))));
-    font.setBold(item.bold);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size * u))));
+    font.setBold(bold);
     return font;
 }
 
+// A report uses a handful of fonts; making each once keeps laying out
+// thousands of pages quick.
+struct FontSet {
+    QFont font;
+    QFontMetricsF metrics;
+};
+const FontSet& fontFor(const BandItem& item) {
+    static std::map<std::pair<long, bool>, std::unique_ptr<FontSet>> fonts;
+    const std::pair<long, bool> key{std::lround(item.size * u), item.bold};
+    std::unique_ptr<FontSet>& set = fonts[key];
+    if (!set) {
+        const QFont font = reportFont(item.size, item.bold);
+        set = std::make_unique<FontSet>(FontSet{font, QFontMetricsF(font)});
+    }
+    return *set;
+}
+
 double paragraphHeight(const BandItem& item) {
-    const QFontMetricsF metrics(reportFont(item));
-    const QRectF r = metrics.boundingRect(QRectF(0, 0, item.width * u, 1e7),
-                                          Qt::TextWordWrap | Qt::AlignLeft, qs(item.text));
+    if (item.text.empty()) return kParagraphLine;
+    const QRectF r = fontFor(item).metrics.boundingRect(
+        QRectF(0, 0, item.width * u, 1e7), Qt::TextWordWrap | Qt::AlignLeft, qs(item.text));
     return std::max(kParagraphLine, r.height() / u);
 }
 
 // The band with its paragraphs' growth applied: taller, and the items
-// below each paragraph moved down.
-Band grown(const Band& band) {
+// below each paragraph moved down. Each paragraph's height is kept in
+// `heights`, by item.
+Band grown(const Band& band, std::vector<double>* heights) {
     Band out = band;
-    for (const BandItem& item : band.items) {
+    heights->assign(band.items.size(), 0);
+    for (std::size_t i = 0; i < band.items.size(); ++i) {
+        const BandItem& item = band.items[i];
         if (item.kind != BandItem::Kind::Paragraph) continue;
-        const double growth = paragraphHeight(item) - kParagraphLine;
+        (*heights)[i] = paragraphHeight(item);
+        const double growth = (*heights)[i] - kParagraphLine;
         if (growth <= 0) continue;
         for (BandItem& other : out.items) {
             if (other.y > item.y) other.y += growth;
@@ -55,21 +78,22 @@ Band grown(const Band& band) {
     return out;
 }
 
-void drawItem(QPainter& p, const BandItem& item, double top) {
+void drawItem(QPainter& p, const BandItem& item, double top, double paragraphHeight) {
     const double x = (kMargin + item.x) * u;
     const double y = (top + item.y) * u;
-    const QFont font = reportFont(item);
-    p.setFont(font);
-    const QFontMetricsF metrics(font);
+    const FontSet& fonts = fontFor(item);
+    p.setFont(fonts.font);
+    const double baseline = y + fonts.metrics.ascent();
     switch (item.kind) {
         case BandItem::Kind::Text: {
             const QString text = qs(item.text);
-            const int align = item.centred ? Qt::AlignHCenter : Qt::AlignLeft;
-            p.drawText(QRectF(x, y, item.width * u, metrics.height()), align | Qt::AlignTop, text);
+            double left = x;
+            if (item.centred) left += (item.width * u - fonts.metrics.horizontalAdvance(text)) / 2;
+            p.drawText(QPointF(left, baseline), text);
             break;
         }
         case BandItem::Kind::Paragraph:
-            p.drawText(QRectF(x, y, item.width * u, paragraphHeight(item) * u),
+            p.drawText(QRectF(x, y, item.width * u, paragraphHeight * u),
                        Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, qs(item.text));
             break;
         case BandItem::Kind::CheckBox: {
@@ -81,11 +105,8 @@ void drawItem(QPainter& p, const BandItem& item, double top) {
                 p.drawLine(QPointF(box.left() + 3.5 * u, box.bottom() - 1.5 * u),
                            QPointF(box.right() - 1.2 * u, box.top() + 1.2 * u));
             }
-            if (!item.text.empty()) {
-                const double left = x + (kBoxSize + 3) * u;
-                p.drawText(QRectF(left, y, item.width * u - (left - x), metrics.height()),
-                           Qt::AlignLeft | Qt::AlignTop, qs(item.text));
-            }
+            if (!item.text.empty())
+                p.drawText(QPointF(x + (kBoxSize + 3) * u, baseline), qs(item.text));
             break;
         }
         case BandItem::Kind::Line:
@@ -94,8 +115,10 @@ void drawItem(QPainter& p, const BandItem& item, double top) {
     }
 }
 
-void drawBand(QPainter& p, const Band& band, double top) {
-    for (const BandItem& item : band.items) drawItem(p, item, top);
+void drawBand(QPainter& p, const Band& band, double top, const std::vector<double>& heights = {}) {
+    for (std::size_t i = 0; i < band.items.size(); ++i) {
+        drawItem(p, band.items[i], top, i < heights.size() ? heights[i] : kParagraphLine);
+    }
 }
 
 }  // namespace
@@ -127,13 +150,14 @@ std::vector<QPicture> layOutPages(const ReportDefinition& report,
     };
 
     openPage();
+    std::vector<double> heights;
     for (const Band& detail : details) {
-        const Band band = grown(detail);
+        const Band band = grown(detail, &heights);
         if (pageHasDetail && y + band.height > footerTop) {
             closePage();
             openPage();
         }
-        drawBand(painter, band, y);
+        drawBand(painter, band, y, heights);
         y += band.height;
         pageHasDetail = true;
     }
