@@ -123,46 +123,57 @@ void drawBand(QPainter& p, const Band& band, double top, const std::vector<doubl
 
 }  // namespace
 
+PageBuilder::PageBuilder(ReportDefinition report)
+    : report_(std::move(report)),
+      footerTop_(kPageHeight - kMargin - pageFooter(1).height),
+      bodyTop_(kMargin + report_.pageHeader.height),
+      painter_(std::make_unique<QPainter>()) {
+    openPage();
+}
+
+PageBuilder::~PageBuilder() {
+    if (painter_->isActive()) painter_->end();
+}
+
+void PageBuilder::openPage() {
+    picture_ = QPicture();
+    painter_->begin(&picture_);
+    painter_->setPen(QPen(Qt::black, 0.6 * u));
+    drawBand(*painter_, report_.pageHeader, kMargin);
+    y_ = bodyTop_;
+    pageHasDetail_ = false;
+}
+
+void PageBuilder::closePage() {
+    drawBand(*painter_, pageFooter(static_cast<int>(pages_.size()) + 1), footerTop_);
+    painter_->end();
+    picture_.setBoundingRect(
+        QRect(0, 0, static_cast<int>(kPageWidth * u), static_cast<int>(kPageHeight * u)));
+    pages_.push_back(picture_);
+}
+
+void PageBuilder::add(const Band& detail) {
+    std::vector<double> heights;
+    const Band band = grown(detail, &heights);
+    if (pageHasDetail_ && y_ + band.height > footerTop_) {
+        closePage();
+        openPage();
+    }
+    drawBand(*painter_, band, y_, heights);
+    y_ += band.height;
+    pageHasDetail_ = true;
+}
+
+std::vector<QPicture> PageBuilder::finish() {
+    closePage();
+    return std::move(pages_);
+}
+
 std::vector<QPicture> layOutPages(const ReportDefinition& report,
                                   const std::vector<Band>& details) {
-    std::vector<QPicture> pages;
-    const double footerTop = kPageHeight - kMargin - pageFooter(1).height;
-    const double bodyTop = kMargin + report.pageHeader.height;
-
-    QPicture picture;
-    QPainter painter;
-    double y = bodyTop;
-    bool pageHasDetail = false;
-    const auto openPage = [&] {
-        picture = QPicture();
-        painter.begin(&picture);
-        painter.setPen(QPen(Qt::black, 0.6 * u));
-        drawBand(painter, report.pageHeader, kMargin);
-        y = bodyTop;
-        pageHasDetail = false;
-    };
-    const auto closePage = [&] {
-        drawBand(painter, pageFooter(static_cast<int>(pages.size()) + 1), footerTop);
-        painter.end();
-        picture.setBoundingRect(
-            QRect(0, 0, static_cast<int>(kPageWidth * u), static_cast<int>(kPageHeight * u)));
-        pages.push_back(picture);
-    };
-
-    openPage();
-    std::vector<double> heights;
-    for (const Band& detail : details) {
-        const Band band = grown(detail, &heights);
-        if (pageHasDetail && y + band.height > footerTop) {
-            closePage();
-            openPage();
-        }
-        drawBand(painter, band, y, heights);
-        y += band.height;
-        pageHasDetail = true;
-    }
-    closePage();
-    return pages;
+    PageBuilder builder(report);
+    for (const Band& detail : details) builder.add(detail);
+    return builder.finish();
 }
 
 void drawPage(QPainter& painter, const QPicture& page, const QRectF& target) {

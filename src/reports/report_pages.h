@@ -9,6 +9,7 @@
 
 #include <QPicture>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "reports/report_bands.h"
@@ -21,6 +22,34 @@ namespace chronoly {
 
 // Picture units per point.
 inline constexpr double kPictureUnitsPerPoint = 10;
+
+// Lays the bands out as they come, so that a report's progress window can
+// draw each tick's bands in that tick and stay responsive.
+class PageBuilder {
+public:
+    explicit PageBuilder(ReportDefinition report);
+    ~PageBuilder();
+    PageBuilder(const PageBuilder&) = delete;
+    PageBuilder& operator=(const PageBuilder&) = delete;
+
+    void add(const Band& detail);
+    // Closes the last page (an empty report still has one) and hands the
+    // pages over.
+    std::vector<QPicture> finish();
+
+private:
+    void openPage();
+    void closePage();
+
+    ReportDefinition report_;
+    double footerTop_;
+    double bodyTop_;
+    std::unique_ptr<QPainter> painter_;
+    QPicture picture_;
+    std::vector<QPicture> pages_;
+    double y_ = 0;
+    bool pageHasDetail_ = false;
+};
 
 std::vector<QPicture> layOutPages(const ReportDefinition& report, const std::vector<Band>& details);
 

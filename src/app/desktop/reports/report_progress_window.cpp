@@ -51,6 +51,10 @@ void ReportProgressWindow::begin() {
 void ReportProgressWindow::tick() {
     if (run_.state() != ReportRun::State::Reading) return;
     run_.tick();
+    if (builder_) {
+        for (; laidOut_ < run_.details().size(); ++laidOut_)
+            builder_->add(run_.details()[laidOut_]);
+    }
     if (run_.percentChanged()) {
         percent_->setText(QString::fromStdString(run_.percentText()));
         bar_->setValue(run_.percent());

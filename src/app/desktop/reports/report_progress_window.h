@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "reports/report_pages.h"
 #include "reports/report_run.h"
 
 class QLabel;
@@ -25,7 +26,10 @@ public:
     QLabel* percentLine() const { return percent_; }
     // Times the line was rewritten (for tests of "only when it changes").
     int rewrites() const { return rewrites_; }
-    // Starts reading on the next ticks; finished() comes when the run ends.
+    // Each tick's bands are laid out on pages in that tick, when there is
+    // a builder to take them.
+    void setPageBuilder(PageBuilder* builder) { builder_ = builder; }
+    // Starts reading on the next ticks; runEnded() comes when the run ends.
     void begin();
     // One timer event's reading.
     void tick();
@@ -40,6 +44,8 @@ private:
     QLabel* percent_;
     QProgressBar* bar_;
     QTimer* timer_;
+    PageBuilder* builder_ = nullptr;
+    std::size_t laidOut_ = 0;
     int rewrites_ = 0;
     bool retitled_ = false;
 };

@@ -51,7 +51,9 @@ QCoro::Task<void> runReport(RecordStore& store, ReportDefinition report, QPrinte
     }
     const std::string tableName = report.tableName;
     ReportRun run(store, std::move(report));
+    PageBuilder builder(run.definition());
     auto* progress = new ReportProgressWindow(run, retitled);
+    progress->setPageBuilder(&builder);
     progress->setAttribute(Qt::WA_DeleteOnClose, false);
     progress->show();
     if (!run.start()) co_await store.showWarning(36);
@@ -60,9 +62,7 @@ QCoro::Task<void> runReport(RecordStore& store, ReportDefinition report, QPrinte
     if (run.state() == ReportRun::State::Failed) co_await store.showWarning(35, tableName);
     run.finish();
     std::vector<QPicture> pages;
-    if (run.state() == ReportRun::State::Completed) {
-        pages = layOutPages(run.definition(), run.details());
-    }
+    if (run.state() == ReportRun::State::Completed) pages = builder.finish();
     progress->hide();
     if (!pages.empty()) {
         const FormResponse response = co_await runReportPreview(nullptr, pages);

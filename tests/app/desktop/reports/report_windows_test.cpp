@@ -44,6 +44,8 @@ TEST_F(ReportWindowTest, SixtyRecordsAreReadInThreeTicksAndTheLineChangesOnlyWit
     }
     ReportRun run(store, toDoListReport());
     ReportProgressWindow window(run, false);
+    PageBuilder builder(run.definition());
+    window.setPageBuilder(&builder);
     EXPECT_EQ(window.windowTitle(), "Progress...");
     EXPECT_EQ(window.percentLine()->text(), "0% Completed");
     ASSERT_TRUE(run.start());
@@ -58,6 +60,8 @@ TEST_F(ReportWindowTest, SixtyRecordsAreReadInThreeTicksAndTheLineChangesOnlyWit
     window.tick();  // nothing more to read: the line stays as it is
     EXPECT_EQ(window.rewrites(), 3);
     run.finish();
+    // The pages were laid out tick by tick, as they would be all at once.
+    EXPECT_EQ(builder.finish().size(), layOutPages(run.definition(), run.details()).size());
     store.releaseTable(store.todo());
 }
 
