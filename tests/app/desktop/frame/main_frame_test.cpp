@@ -17,9 +17,9 @@
 #include <deque>
 
 #include "app/desktop/desktop_program.h"
-#include "app/desktop/frame/help_window.h"
-#include "app/desktop/engine/setup_window.h"
 #include "app/desktop/desktop_test_support.h"
+#include "app/desktop/engine/setup_window.h"
+#include "app/desktop/frame/help_window.h"
 #include "engine/fake_services.h"
 #include "runtime/ini_file.h"
 #include "runtime/picture.h"
@@ -585,6 +585,51 @@ TEST_F(MainFrameWithScriptsTest, SetupsClearScriptQueueEmptiesTheEnginesQueue) {
     EXPECT_FALSE(executor.hasSteps());
     setup->close();
     settle();
+}
+
+}  // namespace
+}  // namespace chronoly
+
+namespace chronoly {
+namespace {
+
+QWidget* visibleWindow(const char* objectName) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == objectName && w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
+TEST_F(MainFrameTest, TheToDoListOpensAtStartUpWhenAskedAndFromTheToolbar) {
+    writeIni("[Settings]\nStartUpToDo=1\n");
+    openFrame();
+    QWidget* first = visibleWindow("VIEWTODO$QUICKWINDOW");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), "To Do List");
+    first->close();
+    settle();
+    EXPECT_EQ(visibleWindow("VIEWTODO$QUICKWINDOW"), nullptr);
+    child("toDoButton")->trigger();
+    settle();
+    EXPECT_NE(visibleWindow("VIEWTODO$QUICKWINDOW"), nullptr);
+}
+
+TEST_F(MainFrameTest, AReportItemReadsTheScheduleAndOpensThePreview) {
+    openFrame();
+    add(task(1, kToday + 3, at(9, 0)));
+    child("reportByDateAction")->trigger();
+    QWidget* preview = nullptr;
+    for (int i = 0; i < 200 && !preview; ++i) {
+        settle();
+        preview = visibleWindow("REPORTPREVIEW$PREVIEW:WINDOW");
+    }
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->windowTitle(), "Report Preview");
+    // Leaving without printing prints nothing.
+    preview->findChild<QAction*>("exitAction")->trigger();
+    settle();
+    EXPECT_EQ(visibleWindow("REPORTPREVIEW$PREVIEW:WINDOW"), nullptr);
+    EXPECT_EQ(visibleWindow("PROGRESSWINDOW"), nullptr);
 }
 
 }  // namespace
