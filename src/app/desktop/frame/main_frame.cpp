@@ -1,3 +1,4 @@
+#include "app/desktop/script/scripting_status_window.h"
 #include "app/desktop/frame/main_frame.h"
 
 #include <QApplication>
@@ -15,14 +16,13 @@
 #include <map>
 #include <string_view>
 
-#include "app/desktop/engine/setup_window.h"
 #include "app/desktop/frame/help_window.h"
-#include "app/desktop/frame/window_arrangement.h"
 #include "app/desktop/reports/report_window.h"
-#include "app/desktop/script/scripting_status_window.h"
 #include "app/desktop/todo/view_todo_window.h"
 #include "app/desktop/widgets/message_box_prompter.h"
+#include "app/desktop/engine/setup_window.h"
 #include "app/desktop/widgets/widget_placement.h"
+#include "app/desktop/frame/window_arrangement.h"
 
 namespace chronoly {
 

@@ -17,9 +17,9 @@
 #include <deque>
 
 #include "app/desktop/desktop_program.h"
-#include "app/desktop/desktop_test_support.h"
-#include "app/desktop/engine/setup_window.h"
 #include "app/desktop/frame/help_window.h"
+#include "app/desktop/engine/setup_window.h"
+#include "app/desktop/desktop_test_support.h"
 #include "engine/fake_services.h"
 #include "runtime/ini_file.h"
 #include "runtime/picture.h"
