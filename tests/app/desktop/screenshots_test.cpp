@@ -241,7 +241,10 @@ TEST_F(ScreenshotTest, ToDoList) {
     QCoro::Task<void> running = runViewToDo(store);
     settle();
     QWidget* window = shownWindow("VIEWTODO$QUICKWINDOW");
-    render(window, "todo-list.png", QSize(460, 340), textArea(window, "list"), "Book the dentist");
+    // Its opening size, or wider where its buttons need it.
+    render(window, "todo-list.png",
+           window ? window->minimumSizeHint().expandedTo(QSize(460, 340)) : QSize(),
+           textArea(window, "list"), "Book the dentist");
     if (window) window->close();
     settle();
     store.releaseTable(store.todo());

@@ -353,7 +353,8 @@ QCoro::Task<> ReportPreview::changeDisplay() {
 
 QCoro::Task<FormResponse> runReportPreview(QWidget* parent, const std::vector<QPicture>& pages) {
     auto* preview = new ReportPreview(pages, parent);
-    preview->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // Modal to its caller only: the frame and the other windows go on.
+    preview->setWindowModality(Qt::WindowModal);
     preview->open();
     co_await qCoro(preview, &QDialog::finished);
     const FormResponse response = preview->response();

@@ -36,7 +36,10 @@ ReportProgressWindow::ReportProgressWindow(ReportRun& run, bool retitled, QWidge
     timer_ = new QTimer(this);
     timer_->setInterval(0);
     connect(timer_, &QTimer::timeout, this, &ReportProgressWindow::tick);
-    connect(cancel, &QPushButton::clicked, this, [this] {
+    // "Cancel", Escape and closing the window all end the run.
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::rejected, this, [this] {
+        if (run_.state() != ReportRun::State::Reading) return;
         run_.cancel();
         end();
     });
