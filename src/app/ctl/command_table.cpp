@@ -12,6 +12,11 @@ constexpr std::array<std::string_view, 2> kFileTableOperands = {"FILE", "TABLE"}
 constexpr std::array<std::string_view, 1> kCommandOperand = {"COMMAND"};
 
 constexpr std::array<std::string_view, 1> kIdOperand = {"ID"};
+constexpr std::array<std::string_view, 1> kReportOperand = {"REPORT"};
+
+constexpr std::array<OptionInfo, 1> kReportOptions = {{
+    {"--pdf", "FILE", "write the report's pages into the PDF file FILE"},
+}};
 
 constexpr std::array<OptionInfo, 1> kDumpOptions = {{
     {"--json", "", "write one JSON object: per table, keyed by its name, an array of records"},
@@ -78,7 +83,7 @@ constexpr std::array<OptionInfo, 7> kScriptOptions = {{
     {"--close", "", "add: close the window a Set Focus or Wait step brought up"},
 }};
 
-constexpr std::array<CommandInfo, 10> kCommands = {{
+constexpr std::array<CommandInfo, 11> kCommands = {{
     {
         .name = "add",
         .synopsis = "[OPTIONS]",
@@ -205,6 +210,24 @@ constexpr std::array<CommandInfo, 10> kCommands = {{
         .requiredOperands = 1,
         .options = {},
         .run = runRemove,
+    },
+    {
+        .name = "report",
+        .synopsis = "{date|category|brief|categories|todo} --pdf FILE",
+        .summary = "write a printed report into a PDF file",
+        .help = "Writes the pages of one of Chronoly's printed reports into FILE, the same\n"
+                "pages the desktop program previews and prints, without needing a display:\n"
+                "  date        the schedule by date and time, every field of each task\n"
+                "  category    the schedule by category and description, the same way\n"
+                "  brief       the schedule in brief: date, time, category, description\n"
+                "  categories  the list of categories\n"
+                "  todo        the to-do list: not done first, by priority, then text\n"
+                "Every record of the table is printed. Prints the number of pages and\n"
+                "records written.",
+        .operands = kReportOperand,
+        .requiredOperands = 1,
+        .options = kReportOptions,
+        .run = runReport,
     },
     {
         .name = "script",

@@ -17,6 +17,7 @@ int runHelp(const CommandLine& line, const Clock& clock, std::ostream& out, std:
 int runHistory(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runList(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runNext(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
+int runReport(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runRemove(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runScript(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runShow(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);

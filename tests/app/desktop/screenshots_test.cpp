@@ -1,9 +1,10 @@
 // Renders the Setup window, a message window, the calendar, the script
-// windows, the schedule form and a wizard as they look, each at its
-// designed size and showing a known text where it belongs, and with
-// CHRONOLY_SCREENSHOTS=DIR also writes them there as setup.png,
-// message-window.png, calendar.png, scripting.png, script-step.png,
-// schedule-form.png and wizard.png (for the documentation).
+// windows, the schedule form, a wizard, the to-do list and the report
+// preview as they look, each at its designed size and showing a known text
+// where it belongs, and with CHRONOLY_SCREENSHOTS=DIR also writes them there
+// as setup.png, message-window.png, calendar.png, scripting.png,
+// script-step.png, schedule-form.png, wizard.png, todo-list.png and
+// report-preview.png (for the documentation).
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,21 @@
 #include <QTabWidget>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "app/desktop/desktop_test_support.h"
 #include "app/desktop/engine/message_window.h"
 #include "app/desktop/engine/setup_window.h"
 #include "app/desktop/frame/desktop_services.h"
+#include "app/desktop/reports/report_preview.h"
 #include "app/desktop/schedule/schedule_form.h"
 #include "app/desktop/schedule/task_wizard.h"
 #include "app/desktop/script/script_step_form.h"
 #include "app/desktop/script/scripting_list_window.h"
+#include "app/desktop/todo/view_todo_window.h"
 #include "app/desktop/widgets/calendar_window.h"
+#include "reports/report_pages.h"
+#include "reports/report_run.h"
 #include "store/layout/tables.h"
 
 namespace chronoly {
@@ -288,6 +294,74 @@ TEST_F(ScheduleScreenshotTest, WizardFirstPage) {
     settle();
     render(window, "wizard.png", QSize(560, 520), label(window, "What needs to be done?"),
            "What needs to be done?");
+}
+
+TEST_F(ScreenshotTest, ToDoList) {
+    ASSERT_TRUE(runToCompletion(store.useTable(store.todo()))->opened);
+    const std::tuple<const char*, int, bool> items[] = {
+        {"Renew the car insurance", 1, false},  {"Book the dentist", 3, false},
+        {"Order printer paper", 5, false},      {"Answer Anna about Easter", 5, false},
+        {"Back up the photos", 8, false},       {"Pay the electricity bill", 2, true},
+        {"Send the quarterly figures", 4, true}};
+    for (const auto& [text, priority, done] : items) {
+        Record item(todoTable());
+        item.setText(tdo::Todo, text);
+        item.setNumber(tdo::Priority, priority);
+        item.setFlag(tdo::Done, done);
+        ASSERT_TRUE(store.todo().add(item));
+    }
+    QCoro::Task<void> running = runViewToDo(store);
+    settle();
+    QWidget* window = shownWindow("VIEWTODO$QUICKWINDOW");
+    // Its opening size, or wider where its buttons need it.
+    render(window, "todo-list.png",
+           window ? window->minimumSizeHint().expandedTo(QSize(460, 340)) : QSize(),
+           textArea(window, "list"), "Book the dentist");
+    if (window) window->close();
+    settle();
+    store.releaseTable(store.todo());
+}
+
+TEST_F(ScreenshotTest, ReportPreviewOfTheSchedule) {
+    ASSERT_TRUE(runToCompletion(store.useTable(store.schedule()))->opened);
+    const char* descriptions[] = {"Back up the project files", "Send the weekly report",
+                                  "Water the plants",          "Check the server logs",
+                                  "Review the budget sheet",   "Call the office about Friday"};
+    std::int32_t id = 1;
+    for (const char* description : descriptions) {
+        Record task(scheduleTable());
+        task.setNumber(sch::Id, id);
+        task.setText(sch::TaskType, id % 2 ? "Display Message" : "Run Program");
+        task.setText(sch::Category, id % 3 ? "Work" : "Home");
+        task.setText(sch::Description, description);
+        task.setText(sch::ScheduleType, "Day of Week");
+        task.setFlag(sch::Monday, true);
+        task.setFlag(sch::Thursday, id % 2 == 0);
+        task.setFlag(sch::EveryLast, true);
+        task.setFlag(sch::Warn, true);
+        task.setNumber(sch::Every, 1);
+        task.setText(sch::EveryType, "hour(s)");
+        task.setNumber(sch::Date, dayCountOf(2026, 12, 14) + id);
+        task.setNumber(sch::Time, timeValueOf(8 + id, 30, 0, 0));
+        task.setMemo("A reminder for the " + std::string(description) + ".", sch::MessageMemo);
+        ASSERT_TRUE(store.schedule().add(task));
+        ++id;
+    }
+    ReportRun run(store, scheduleByDateReport());
+    run.start();
+    while (run.tick() == ReportRun::State::Reading) {
+    }
+    run.finish();
+    const std::vector<QPicture> pages = layOutPages(run.definition(), run.details());
+    ASSERT_EQ(pages.size(), 2u);
+    ReportPreview preview(pages);
+    preview.resize(900, 700);
+    preview.setGrid(2, 1);
+    preview.show();
+    settle();
+    render(&preview, "report-preview.png", QSize(900, 700),
+           preview.findChild<QLabel*>("statusZone1"), "Pages 1-2 of 2");
+    store.releaseTable(store.schedule());
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include "app/desktop/engine/setup_window.h"
 #include "app/desktop/frame/help_window.h"
 #include "app/desktop/frame/window_arrangement.h"
+#include "app/desktop/reports/report_window.h"
 #include "app/desktop/schedule/task_wizard.h"
 #include "app/desktop/script/key_list_window.h"
 #include "app/desktop/script/scripting_status_window.h"
+#include "app/desktop/todo/view_todo_window.h"
 #include "app/desktop/widgets/message_box_prompter.h"
 #include "app/desktop/widgets/widget_placement.h"
 
@@ -253,6 +255,13 @@ bool MainFrame::available(Command command) const {
             return true;
         case Command::ScriptingStatus:
             return parts_.executor != nullptr;
+        case Command::ToDoList:
+        case Command::ReportByDate:
+        case Command::ReportByCategory:
+        case Command::BriefSchedule:
+        case Command::CategoryReport:
+        case Command::ToDoReport:
+            return true;
         default:
             return false;
     }
@@ -300,6 +309,24 @@ void MainFrame::perform(Command command) {
         case Command::GenericAdd:
             addTask(WizardKind::Task);
             break;
+        case Command::ToDoList:
+            runViewToDo(parts_.store);
+            break;
+        case Command::ReportByDate:
+            runReport(parts_.store, scheduleByDateReport(), printer(), true);
+            break;
+        case Command::ReportByCategory:
+            runReport(parts_.store, scheduleByCategoryReport(), printer(), true);
+            break;
+        case Command::BriefSchedule:
+            runReport(parts_.store, briefScheduleReport(), printer(), true);
+            break;
+        case Command::CategoryReport:
+            runReport(parts_.store, categoryListReport(), printer(), true);
+            break;
+        case Command::ToDoReport:
+            runReport(parts_.store, toDoListReport(), printer(), false);
+            break;
         default:
             break;
     }
@@ -345,8 +372,9 @@ Task<std::optional<std::string>> MainFrame::open() {
     followSettings();
     if (settings_.hideToolbar) findChild<QToolBar*>("toolBar")->hide();
     opened_ = true;
-    // The schedule browser and the to-do list that the settings may ask
-    // for at start-up come with later work.
+    // The schedule browser that the settings may ask for at start-up comes
+    // with later work.
+    if (settings_.startUpToDo) runViewToDo(parts_.store);
     if (settings_.startUpMinimized) {
         showMinimized();
         // As if the user had minimised it: to the tray, where there is one.

@@ -151,15 +151,15 @@ TEST_F(MainFrameTest, TheMenuHasEveryItemWithItsStatusTextAndOnlyWhatWorksIsAvai
         {"/&Schedule/&Wizards", "Add &Message", "Add a message to be displayed", true},
         {"/&Schedule/&Wizards", "Add &Program", "Add a program to the schedule", true},
         {"/&Schedule/&Wizards", "Generic &Add ", "Add a message, program, both or neither", true},
-        {"/&Schedule", "&To Do List", "To Do List", false},
+        {"/&Schedule", "&To Do List", "To Do List", true},
         {"/&Schedule", "&Categories", "Browse Categories", false},
         {"", "&Reports", "Report data", true},
         {"/&Reports", "&Schedule", "", true},
-        {"/&Reports/&Schedule", "&Date", "Print ordered by Date", false},
-        {"/&Reports/&Schedule", "&Category", "Print ordered by Category", false},
-        {"/&Reports/&Schedule", "&Brief Schedule", "", false},
-        {"/&Reports", "&Categories", "Print ordered by Category", false},
-        {"/&Reports", "&To Do", "Print To Do List", false},
+        {"/&Reports/&Schedule", "&Date", "Print ordered by Date", true},
+        {"/&Reports/&Schedule", "&Category", "Print ordered by Category", true},
+        {"/&Reports/&Schedule", "&Brief Schedule", "", true},
+        {"/&Reports", "&Categories", "Print ordered by Category", true},
+        {"/&Reports", "&To Do", "Print To Do List", true},
         {"", "&Window", "Create and Arrange windows", true},
         {"/&Window", "T&ile", "Make all open windows visible", true},
         {"/&Window", "&Cascade", "Stack all open windows", true},
@@ -181,7 +181,7 @@ TEST_F(MainFrameTest, TheMenuHasEveryItemWithItsStatusTextAndOnlyWhatWorksIsAvai
         {"toolbar", "Add Program", "Add a program to the schedule", true},
         {"toolbar", "Add Message", "Add a message to be displayed", true},
         {"toolbar", "Schedule", "Browse Schedule", false},
-        {"toolbar", "To Do", "To Do List", false},
+        {"toolbar", "To Do", "To Do List", true},
     };
     EXPECT_EQ(buttons, expectedButtons);
 }
@@ -611,6 +611,51 @@ TEST_F(MainFrameWithScriptsTest, SetupsClearScriptQueueEmptiesTheEnginesQueue) {
     EXPECT_FALSE(executor.hasSteps());
     setup->close();
     settle();
+}
+
+}  // namespace
+}  // namespace chronoly
+
+namespace chronoly {
+namespace {
+
+QWidget* visibleWindow(const char* objectName) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == objectName && w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
+TEST_F(MainFrameTest, TheToDoListOpensAtStartUpWhenAskedAndFromTheToolbar) {
+    writeIni("[Settings]\nStartUpToDo=1\n");
+    openFrame();
+    QWidget* first = visibleWindow("VIEWTODO$QUICKWINDOW");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), "To Do List");
+    first->close();
+    settle();
+    EXPECT_EQ(visibleWindow("VIEWTODO$QUICKWINDOW"), nullptr);
+    child("toDoButton")->trigger();
+    settle();
+    EXPECT_NE(visibleWindow("VIEWTODO$QUICKWINDOW"), nullptr);
+}
+
+TEST_F(MainFrameTest, AReportItemReadsTheScheduleAndOpensThePreview) {
+    openFrame();
+    add(task(1, kToday + 3, at(9, 0)));
+    child("reportByDateAction")->trigger();
+    QWidget* preview = nullptr;
+    for (int i = 0; i < 200 && !preview; ++i) {
+        settle();
+        preview = visibleWindow("REPORTPREVIEW$PREVIEW:WINDOW");
+    }
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->windowTitle(), "Report Preview");
+    // Leaving without printing prints nothing.
+    preview->findChild<QAction*>("exitAction")->trigger();
+    settle();
+    EXPECT_EQ(visibleWindow("REPORTPREVIEW$PREVIEW:WINDOW"), nullptr);
+    EXPECT_EQ(visibleWindow("PROGRESSWINDOW"), nullptr);
 }
 
 }  // namespace

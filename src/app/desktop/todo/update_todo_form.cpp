@@ -1,0 +1,152 @@
+#include "app/desktop/todo/update_todo_form.h"
+
+#include <QCheckBox>
+#include <QCoroSignal>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/desktop/frame/desktop_services.h"
+#include "app/desktop/widgets/widget_placement.h"
+#include "store/layout/tables.h"
+#include "todo/todo_list.h"
+
+namespace chronoly {
+
+UpdateTodoForm::UpdateTodoForm(QWidget* parent, RecordStore& store, FormRequest request,
+                               Record item)
+    : QDialog(parent),
+      store_(store),
+      record_(item),
+      save_(store, todoFormKind(store), request, item) {
+    setObjectName("UPDATETODO$QUICKWINDOW");
+    setWindowTitle(request == FormRequest::Insert ? "Adding To Do Item" : "Changing To Do Item");
+
+    auto* tabs = new QTabWidget(this);
+    auto* general = new QWidget(tabs);
+    tabs->addTab(general, "General");
+    text_ = new QLineEdit(general);
+    text_->setObjectName("todoEntry");
+    text_->setMaxLength(static_cast<int>(todoTable().fields[tdo::Todo].size));
+    text_->setMinimumWidth(text_->fontMetrics().averageCharWidth() * 42);
+    priority_ = new QSpinBox(general);
+    priority_->setObjectName("priorityEntry");
+    // Two digits: what does not fit 1 to 10 is refused with the range
+    // message rather than silently clamped.
+    priority_->setRange(0, 99);
+    priority_->installEventFilter(this);
+    done_ = new QCheckBox("Done", general);
+    done_->setObjectName("doneBox");
+    auto* textLabel = new QLabel("&To Do:", general);
+    textLabel->setBuddy(text_);
+    auto* priorityLabel = new QLabel("Priority:", general);
+    priorityLabel->setBuddy(priority_);
+    text_->setAccessibleName("To Do:");
+    priority_->setAccessibleName("Priority:");
+    auto* form = new QFormLayout(general);
+    form->addRow(textLabel, text_);
+    form->addRow(priorityLabel, priority_);
+    form->addRow(QString(), done_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
+    ok->setObjectName("okButton");
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+    cancel->setObjectName("cancelButton");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    layout->addWidget(buttons);
+
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (!busy_) startDetached(confirm());
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    showRecord();
+}
+
+void UpdateTodoForm::showRecord() {
+    text_->setText(displayText(record_.text(tdo::Todo)));
+    priority_->setValue(static_cast<int>(record_.number(tdo::Priority)));
+    done_->setChecked(record_.flag(tdo::Done));
+}
+
+Task<bool> UpdateTodoForm::checkPriority() {
+    if (priorityInRange(priority_->value())) co_return true;
+    busy_ = true;
+    co_await showPriorityWarning(store_);
+    busy_ = false;
+    priority_->setFocus(Qt::OtherFocusReason);
+    priority_->selectAll();
+    co_return false;
+}
+
+bool UpdateTodoForm::eventFilter(QObject* watched, QEvent* event) {
+    // The same check when the user leaves the priority.
+    if (watched == priority_ && event->type() == QEvent::FocusOut && !busy_ && isVisible() &&
+        !priorityInRange(priority_->value())) {
+        startDetached(checkPriority());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+Task<void> UpdateTodoForm::confirm() {
+    priority_->interpretText();
+    const bool good = co_await checkPriority();
+    if (!good) co_return;
+    record_.setText(tdo::Todo, text_->text().toStdString());
+    record_.setNumber(tdo::Priority, priority_->value());
+    record_.setFlag(tdo::Done, done_->isChecked());
+    busy_ = true;
+    const FormOutcome outcome = co_await save_.confirm(record_);
+    busy_ = false;
+    if (outcome.close) {
+        response_ = outcome.response;
+        settled_ = true;
+        finish(QDialog::Accepted);
+        co_return;
+    }
+    // After another copy's change the record holds that version now.
+    showRecord();
+}
+
+void UpdateTodoForm::done(int result) {
+    if (busy_) return;
+    // Cancel and closing write nothing.
+    finish(result);
+}
+
+void UpdateTodoForm::finish(int result) {
+    savePlacement(*this, kUpdateTodoSection);
+    QDialog::done(result);
+}
+
+QCoro::Task<ToDoFormResult> runUpdateTodo(QWidget* parent, RecordStore& store, FormRequest request,
+                                          Record item) {
+    if (request == FormRequest::Delete) {
+        // No form and no question: the item goes at once.
+        FormSave save(store, todoFormKind(store), request, item);
+        const FormOutcome outcome = co_await save.confirm(item);
+        co_return ToDoFormResult{outcome.response, {}};
+    }
+    if (request == FormRequest::Insert) item = newToDoItem();
+    auto* window = new UpdateTodoForm(parent, store, request, std::move(item));
+    window->setWindowModality(Qt::WindowModal);
+    window->open();
+    restorePlacement(*window, kUpdateTodoSection);
+    co_await qCoro(window, &QDialog::finished);
+    ToDoFormResult result{window->response(), {}};
+    if (result.response == FormResponse::Completed) {
+        result.position = TableHandle::positionOf(window->record());
+    }
+    window->deleteLater();
+    co_return result;
+}
+
+}  // namespace chronoly

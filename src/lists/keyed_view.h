@@ -1,0 +1,122 @@
+#pragma once
+// One page of a table's records at a time, in the order of one of its keys
+// and restricted by a filter: what every list window shows. The whole table
+// is never read; a page is read from a record's position onward (or
+// backward), and scrolling past either end reads on from there.
+//
+// The scroll position is a step from 0 to 100 within the key's range: the
+// value of the key's first field (or the first field whose value differs
+// between the table's first and last records) placed between those two
+// records' values. Going to a step sets that field to the value at the same
+// place and reads the page from there.
+//
+// Reads go through the record store's operations, so a failure leaves the
+// store's error state behind; the window reading the view shows warning 35
+// naming the table when a read fails for another reason than the end.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/layout/record.h"
+#include "store/records/record_store.h"
+
+namespace chronoly {
+
+// True keeps the record in the list. An empty filter keeps every record.
+using RecordFilter = std::function<bool(const Record&)>;
+
+inline constexpr int kScrollSteps = 100;
+
+class KeyedView {
+public:
+    // REQUIRES: `table` is open while the view reads, and outlives it.
+    KeyedView(Table& table, int key, RecordFilter filter = {});
+
+    Table& table() { return table_; }
+    int key() const { return key_; }
+    // A new order or filter; the page is emptied until the next read.
+    void setOrder(int key, RecordFilter filter);
+
+    // The records of the page, in key order.
+    const std::vector<Record>& rows() const { return rows_; }
+    bool empty() const { return rows_.empty(); }
+    // Where a row's record is stored (its position text).
+    std::string positionOf(std::size_t row) const;
+    // The row of the record stored at `position`, or -1.
+    int rowOf(const std::string& position) const;
+
+    // Each read below returns false when a read failed for another reason
+    // than the end of the table (the store's error tells which); the page
+    // then holds what was read before the failure.
+
+    // The first (last) `count` records of the order.
+    bool first(int count);
+    bool last(int count);
+    // A page starting at the first record whose key value is not below
+    // `value`'s; when fewer than `count` follow, the page ends with the last
+    // record instead.
+    bool fromValue(const Record& value, int count);
+    // A page whose first row is the record stored at `position`, or, when it
+    // is gone or filtered out, the records from where it would stand.
+    // `value` is that record as last seen.
+    bool from(const std::string& position, const Record& value, int count);
+    // The same page read again from its first row, `count` rows long; the
+    // first page when the view is empty.
+    bool refresh(int count);
+    // Moves the page by `rows` (forward when positive) as far as the order
+    // goes, keeping its length; `moved` tells how far it went.
+    bool scroll(int rows, int* moved);
+
+    // 0..100: where `row` stands in the key's range.
+    int stepOf(std::size_t row);
+    // Reads the page at `step` of the key's range.
+    bool toStep(int step, int count);
+
+    // Locating by a typed character. Given the highlighted row, answers the
+    // row to highlight: the next row when both it and the highlighted one
+    // begin with `c` (in upper case) on the key's first field; otherwise the
+    // page is read from the value `c` gives that field (a number field takes
+    // its digit) and the answer is its first row. -1 when a read failed.
+    int locate(char c, int highlighted, int count);
+
+private:
+    bool keeps(const Record& r) const { return !filter_ || filter_(r); }
+    // Reads up to `count` kept records onward from the handle's current
+    // place into `out`, forward or backward. False on a read failure.
+    bool readOn(bool forward, int count, std::vector<Record>* out);
+    bool fillFrom(bool forward, int count);
+    // Completes a short page by reading before its first row.
+    bool topUp(int count);
+    // The table's first and last records in key order.
+    bool ends(Record* low, Record* high);
+    // The key component the scroll position is measured on: the first
+    // whose value differs between the ends, for a text after the bytes both
+    // ends share.
+    struct Measure {
+        int field;
+        std::size_t skip;
+        std::string prefix;
+        double low = 0;
+        double high = 0;
+    };
+    Measure measure(const Record& low, const Record& high) const;
+
+    Table& table_;
+    int key_;
+    RecordFilter filter_;
+    std::vector<Record> rows_;
+    // Rows the last read put before the record it was asked for.
+    int toppedUp_ = 0;
+};
+
+// The value of field `field` as a number along the key's order: a number
+// field's value, or a text's first bytes (in upper case when the key
+// ignores case) as a fraction of the bytes' range, from byte `skip` on.
+double orderValue(const Record& record, int field, bool ignoreCase, std::size_t skip = 0);
+// Sets `field` of `record` to `prefix` followed by the bytes `orderValue`
+// gives as `value`.
+void setOrderValue(Record& record, int field, double value, std::string_view prefix = {});
+
+}  // namespace chronoly
