@@ -293,7 +293,7 @@ Status RecordFile::loadFreeSpace() {
         if (n >= maxPages) return damaged("The free-space map loops");
         Page page;
         std::uint32_t space = 0;
-        Status s = readPage(address, &page, &space);
+        Status s = readStoredPage(address, &page, &space);
         if (!s.ok()) return s;
         std::vector<Extent> extents;
         std::uint32_t ownSpace = 0, next = 0;
@@ -399,26 +399,46 @@ Status RecordFile::writeCommit() {
     return Status::success();
 }
 
-Status RecordFile::readPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) {
+Status RecordFile::readPageBytes(std::uint32_t address) {
     if (address < 512 || (address - 512) % 256 != 0 || address >= state_.endOffset) {
         return damaged("Page address " + std::to_string(address) + " out of place");
     }
     const std::size_t want = std::min<std::size_t>(kMaxPageBytes, state_.endOffset - address);
-    std::vector<std::uint8_t> bytes(want);
+    pageBytes_.resize(want);
     std::size_t got = 0;
-    IoStatus io = file_->read(address, bytes, &got);
+    IoStatus io = file_->read(address, pageBytes_, &got);
     if (!io.ok()) return Status::fromErrno(io.error, "Reading " + path_);
-    bytes.resize(got);
-    std::string why;
-    auto decoded = decodePage(bytes, address, &why);
-    if (!decoded) return damaged("Damaged page at offset " + std::to_string(address) + ": " + why);
-    auto header = decodePageHeader(bytes);
+    pageBytes_.resize(got);
+    return Status::success();
+}
+
+Status RecordFile::pageSpace(std::uint32_t address, std::uint32_t* spaceBytes) const {
+    auto header = decodePageHeader(pageBytes_);
     *spaceBytes = static_cast<std::uint32_t>(paddedPageSize(header->storedLength));
     if (address + static_cast<std::uint64_t>(*spaceBytes) > state_.endOffset) {
         return damaged("Page at offset " + std::to_string(address) + " runs past the end");
     }
-    *page = std::move(*decoded);
     return Status::success();
+}
+
+Status RecordFile::readPage(std::uint32_t address, PageContent* page, std::uint32_t* spaceBytes) {
+    Status s = readPageBytes(address);
+    if (!s.ok()) return s;
+    std::string why;
+    if (!decodePage(pageBytes_, address, page, &why)) {
+        return damaged("Damaged page at offset " + std::to_string(address) + ": " + why);
+    }
+    return pageSpace(address, spaceBytes);
+}
+
+Status RecordFile::readStoredPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) {
+    Status s = readPageBytes(address);
+    if (!s.ok()) return s;
+    std::string why;
+    auto decoded = decodePage(pageBytes_, address, &why);
+    if (!decoded) return damaged("Damaged page at offset " + std::to_string(address) + ": " + why);
+    *page = std::move(*decoded);
+    return pageSpace(address, spaceBytes);
 }
 
 Status RecordFile::lockNamed(std::uint32_t n, std::chrono::milliseconds wait) {

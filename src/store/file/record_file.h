@@ -78,14 +78,16 @@ public:
     Status loadFreeSpace();
     const FreeSpace& freeSpace() const { return free_; }
     const std::vector<Extent>& freeMapPages() const { return freeMapPages_; }
-    Status readStoredPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) {
-        return readPage(address, page, spaceBytes);
-    }
+    Status readStoredPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes);
 
 private:
     RecordFile(FileSystem& fs, std::string path, std::unique_ptr<RandomAccessFile> file);
 
-    Status readPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) override;
+    Status readPage(std::uint32_t address, PageContent* page, std::uint32_t* spaceBytes) override;
+    // Reads the stored bytes of the page at `address` into pageBytes_.
+    Status readPageBytes(std::uint32_t address);
+    // The space the page in pageBytes_ holds, checked against the end.
+    Status pageSpace(std::uint32_t address, std::uint32_t* spaceBytes) const;
     Status refresh();
     Status waitForLock(std::uint64_t offset, std::uint64_t length,
                        std::chrono::steady_clock::time_point deadline);
@@ -105,6 +107,7 @@ private:
     EntryTree tree_;
     FreeSpace free_;
     std::vector<Extent> freeMapPages_;
+    std::vector<std::uint8_t> pageBytes_;  // the page being read, kept for its capacity
     bool freeSpaceLoaded_ = false;
     int readDepth_ = 0;
     int changeDepth_ = 0;

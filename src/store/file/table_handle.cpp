@@ -6,16 +6,20 @@
 #include <cstdio>
 
 #include "runtime/clock.h"
+#include "runtime/text.h"
 #include "store/file/entry_keys.h"
 #include "store/file/key_encoding.h"
 #include "store/file/table_definition.h"
-#include "runtime/text.h"
 
 namespace chronoly {
 
 namespace {
 
 Status damaged(const std::string& why) { return Status::driver(driver_err::kDamagedFile, why); }
+
+std::string_view asBytes(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 // Holds a read of the file for the length of one operation.
 class ReadScope {
@@ -169,7 +173,7 @@ Status TableHandle::resolveTable(RecordFile& file, bool checkKeys, std::uint32_t
     const TableName name = splitDeclaredName(layout_.declaredName);
     EntryTree& tree = file.tree();
     // Table names are few; find ours without regard to case.
-    std::optional<Entry> e;
+    std::optional<EntryView> e;
     Status s = tree.seek(tableNameKey(""), Seek::AtOrAfter, &e);
     std::optional<std::uint32_t> number;
     while (s.ok() && e && startsWith(e->key, tableNameKey(""))) {
@@ -178,7 +182,7 @@ Status TableHandle::resolveTable(RecordFile& file, bool checkKeys, std::uint32_t
             number = readBigEndian32(e->data);
             break;
         }
-        const std::string key = e->key;
+        const std::string key(e->key);
         s = tree.seek(key, Seek::After, &e);
     }
     if (!s.ok()) return s;
@@ -187,7 +191,7 @@ Status TableHandle::resolveTable(RecordFile& file, bool checkKeys, std::uint32_t
     std::string stream;
     const std::string defPrefix = kindPrefix(*number, entry_kind::kDefinition);
     for (std::uint16_t part = 0;; ++part) {
-        std::optional<Entry> d;
+        std::optional<EntryView> d;
         s = tree.find(definitionKey(*number, part), &d);
         if (!s.ok()) return s;
         if (!d) break;
@@ -200,7 +204,7 @@ Status TableHandle::resolveTable(RecordFile& file, bool checkKeys, std::uint32_t
     if (!difference.empty()) return Status::error(err::kInvalidRecordDeclaration);
 
     if (checkKeys) {
-        std::optional<Entry> infoEntry;
+        std::optional<EntryView> infoEntry;
         s = tree.find(tableInfoKey(*number), &infoEntry);
         if (!s.ok()) return s;
         auto info = infoEntry ? TableInfo::decode(infoEntry->data) : std::nullopt;
@@ -250,21 +254,21 @@ Status TableHandle::create() {
     EntryTree& tree = file->tree();
     std::uint32_t number = newTableNumber();
     for (;;) {
-        std::optional<Entry> e;
+        std::optional<EntryView> e;
         s = tree.seek(tablePrefix(number), Seek::AtOrAfter, &e);
         if (!s.ok()) return s;
         if (!e || !startsWith(e->key, tablePrefix(number))) break;
         number = (number + 1) % 0xFE000000u;
     }
-    s = tree.put({tableNameKey(name.table), bigEndian32(number)});
+    s = tree.put(tableNameKey(name.table), bigEndian32(number));
     const std::vector<std::uint8_t> definition = encodeTableDefinition(layout_);
     for (std::size_t at = 0, part = 0; s.ok() && at < definition.size();
          at += kDefinitionPartSize, ++part) {
         const std::size_t n = std::min(kDefinitionPartSize, definition.size() - at);
-        s = tree.put({definitionKey(number, static_cast<std::uint16_t>(part)),
-                      std::string(reinterpret_cast<const char*>(&definition[at]), n)});
+        s = tree.put(definitionKey(number, static_cast<std::uint16_t>(part)),
+                     asBytes(std::span(definition).subspan(at, n)));
     }
-    if (s.ok()) s = tree.put({tableInfoKey(number), TableInfo{}.encode()});
+    if (s.ok()) s = tree.put(tableInfoKey(number), TableInfo{}.encode());
     if (!s.ok()) return s;
     return change.commit();
 }
@@ -321,13 +325,13 @@ std::string TableHandle::cursorKeyFor(int key, const Record& record, std::uint32
     return cursorKey;
 }
 
-std::uint32_t TableHandle::recordNumberOf(int key, const Entry& entry) const {
+std::uint32_t TableHandle::recordNumberOf(int key, EntryView entry) const {
     return recordNumberOfEntry(key < 0 ? nullptr : &layout_.keys[static_cast<std::size_t>(key)],
                                entry);
 }
 
 Status TableHandle::readInfo(TableInfo* info) {
-    std::optional<Entry> e;
+    std::optional<EntryView> e;
     Status s = file_->tree().find(tableInfoKey(table_), &e);
     if (!s.ok()) return s;
     auto decoded = e ? TableInfo::decode(e->data) : std::nullopt;
@@ -340,7 +344,7 @@ Status TableHandle::readInfo(TableInfo* info) {
 
 Status TableHandle::loadRecord(std::uint32_t number, Record& record) {
     EntryTree& tree = file_->tree();
-    std::optional<Entry> data;
+    std::optional<EntryView> data;
     Status s = tree.find(dataKey(table_, number), &data);
     if (!s.ok()) return s;
     if (!data) return Status::error(err::kRecordNotFound);
@@ -353,7 +357,7 @@ Status TableHandle::loadRecord(std::uint32_t number, Record& record) {
         const std::size_t capacity = layout_.memos[m].size;
         const std::string prefix = memoPrefix(table_, number, static_cast<std::uint8_t>(m));
         std::string text;
-        std::optional<Entry> seg;
+        std::optional<EntryView> seg;
         s = tree.seek(prefix, Seek::AtOrAfter, &seg);
         for (std::uint32_t expected = 0; s.ok() && seg && startsWith(seg->key, prefix);
              ++expected) {
@@ -365,7 +369,7 @@ Status TableHandle::loadRecord(std::uint32_t number, Record& record) {
             text += seg->data;
             // Only the last segment is short: no need to look further.
             if (seg->data.size() < kMemoSegmentSize) break;
-            const std::string key = seg->key;
+            const std::string key(seg->key);
             s = tree.seek(key, Seek::After, &seg);
         }
         if (!s.ok()) return s;
@@ -406,7 +410,7 @@ Status TableHandle::step(Record& record, bool forward) {
     const std::string prefix = key_ < 0 ? kindPrefix(table_, entry_kind::kData)
                                         : kindPrefix(table_, static_cast<std::uint8_t>(key_));
     EntryTree& tree = file_->tree();
-    std::optional<Entry> e;
+    std::optional<EntryView> e;
     Status s;
     switch (cursor_) {
         case Cursor::Start:
@@ -429,7 +433,11 @@ Status TableHandle::step(Record& record, bool forward) {
             }
             break;
     }
-    treeCursorKey_ = e ? e->key : std::string();
+    if (e) {
+        treeCursorKey_ = e->key;
+    } else {
+        treeCursorKey_.clear();
+    }
     if (!s.ok()) return s;
     if (!e || !startsWith(e->key, prefix)) return Status::error(err::kRecordNotAvailable);
     const std::uint32_t number = recordNumberOf(key_, *e);
@@ -474,9 +482,9 @@ Status TableHandle::writeMemos(std::uint32_t number, const Record* old, const Re
         std::string text = record.memo(index);
         text.erase(text.find_last_not_of(' ') + 1);
         for (std::size_t at = 0, segment = 0; at < text.size(); at += kMemoSegmentSize, ++segment) {
-            s = tree.put({memoKey(table_, number, static_cast<std::uint8_t>(m),
-                                  static_cast<std::uint16_t>(segment)),
-                          text.substr(at, kMemoSegmentSize)});
+            s = tree.put(memoKey(table_, number, static_cast<std::uint8_t>(m),
+                                 static_cast<std::uint16_t>(segment)),
+                         std::string_view(text).substr(at, kMemoSegmentSize));
             if (!s.ok()) return s;
         }
     }
@@ -486,7 +494,7 @@ Status TableHandle::writeMemos(std::uint32_t number, const Record* old, const Re
 Status TableHandle::eraseRange(const std::string& prefix) {
     EntryTree& tree = file_->tree();
     for (;;) {
-        std::optional<Entry> e;
+        std::optional<EntryView> e;
         Status s = tree.seek(prefix, Seek::AtOrAfter, &e);
         if (!s.ok()) return s;
         if (!e || !startsWith(e->key, prefix)) return Status::success();
@@ -518,7 +526,7 @@ Status TableHandle::add(Record& record) {
     for (std::size_t k = 0; k < layout_.keys.size(); ++k) {
         keys[k] = keyEntry(static_cast<int>(k), record, number);
         if (keys[k] && !layout_.keys[k].allowsDuplicates()) {
-            std::optional<Entry> clash;
+            std::optional<EntryView> clash;
             s = tree.find(keys[k]->key, &clash);
             if (!s.ok()) return s;
             if (clash) {
@@ -529,14 +537,14 @@ Status TableHandle::add(Record& record) {
         }
     }
     const auto image = record.image();
-    s = tree.put({dataKey(table_, number), std::string(image.begin(), image.end())});
+    s = tree.put(dataKey(table_, number), asBytes(image));
     for (std::size_t k = 0; s.ok() && k < keys.size(); ++k) {
-        if (keys[k]) s = tree.put(*keys[k]);
+        if (keys[k]) s = tree.put(keys[k]->key, keys[k]->data);
     }
     if (s.ok()) s = writeMemos(number, nullptr, record);
     ++info.nextRecord;
     ++info.recordCount;
-    if (s.ok()) s = tree.put({tableInfoKey(table_), info.encode()});
+    if (s.ok()) s = tree.put(tableInfoKey(table_), info.encode());
     if (!s.ok()) return s;
     s = change.commit();
     if (!s.ok()) return s;
@@ -571,7 +579,7 @@ Status TableHandle::put(Record& record) {
         if (!newKeys[k] || newKeys[k] == oldKeys[k] || layout_.keys[k].allowsDuplicates()) {
             continue;
         }
-        std::optional<Entry> clash;
+        std::optional<EntryView> clash;
         s = tree.find(newKeys[k]->key, &clash);
         if (!s.ok()) return s;
         if (clash) return Status::error(err::kDuplicateKey);
@@ -579,10 +587,10 @@ Status TableHandle::put(Record& record) {
     for (std::size_t k = 0; s.ok() && k < layout_.keys.size(); ++k) {
         if (oldKeys[k] == newKeys[k]) continue;
         if (oldKeys[k]) s = tree.erase(oldKeys[k]->key);
-        if (s.ok() && newKeys[k]) s = tree.put(*newKeys[k]);
+        if (s.ok() && newKeys[k]) s = tree.put(newKeys[k]->key, newKeys[k]->data);
     }
     const auto image = record.image();
-    if (s.ok()) s = tree.put({dataKey(table_, number), std::string(image.begin(), image.end())});
+    if (s.ok()) s = tree.put(dataKey(table_, number), asBytes(image));
     if (s.ok()) s = writeMemos(number, &stored, record);
     if (!s.ok()) return s;
     s = change.commit();
@@ -616,7 +624,7 @@ Status TableHandle::erase() {
     if (s.ok()) s = readInfo(&info);
     if (s.ok()) {
         if (info.recordCount > 0) --info.recordCount;
-        s = tree.put({tableInfoKey(table_), info.encode()});
+        s = tree.put(tableInfoKey(table_), info.encode());
     }
     if (!s.ok()) return s;
     s = change.commit();
@@ -705,7 +713,7 @@ Status TableHandle::duplicate(int key, const Record& record, bool* collides) {
     }
     ReadScope read(*file_, wait());
     if (!read.status().ok()) return read.status();
-    std::optional<Entry> clash;
+    std::optional<EntryView> clash;
     Status s = file_->tree().find(entry->key, &clash);
     if (!s.ok()) return s;
     *collides = clash && (!current_ || recordNumberOf(key, *clash) != *current_);
@@ -733,9 +741,11 @@ Status TableHandle::rebuildKeys(bool full) {
     TableInfo info;
     std::uint32_t highest = 0;
     const std::string dataPrefix = kindPrefix(table_, entry_kind::kData);
-    std::optional<Entry> e;
+    std::optional<EntryView> e;
     Status s = tree.seek(dataPrefix, Seek::AtOrAfter, &e);
     while (s.ok() && e && startsWith(e->key, dataPrefix)) {
+        // What `e` shows is gone once the keys below change the tree.
+        const std::string key(e->key);
         const std::uint32_t number = recordNumberOf(-1, *e);
         if (e->key.size() != 9 || e->data.size() != layout_.recordLength) {
             return damaged("Record " + std::to_string(number) + " has the wrong length");
@@ -746,15 +756,14 @@ Status TableHandle::rebuildKeys(bool full) {
             const auto entry = keyEntry(static_cast<int>(k), record, number);
             if (!entry) continue;
             if (!layout_.keys[k].allowsDuplicates()) {
-                std::optional<Entry> clash;
+                std::optional<EntryView> clash;
                 s = tree.find(entry->key, &clash);
                 if (s.ok() && clash) return Status::error(err::kDuplicateKey);
             }
-            if (s.ok()) s = tree.put(*entry);
+            if (s.ok()) s = tree.put(entry->key, entry->data);
         }
         ++info.recordCount;
         highest = std::max(highest, number);
-        const std::string key = e->key;
         if (s.ok()) s = tree.seek(key, Seek::After, &e);
     }
     if (!s.ok()) return s;
@@ -763,8 +772,8 @@ Status TableHandle::rebuildKeys(bool full) {
         const std::string memoKind = kindPrefix(table_, entry_kind::kMemo);
         s = tree.seek(memoKind, Seek::AtOrAfter, &e);
         while (s.ok() && e && startsWith(e->key, memoKind)) {
-            const std::string key = e->key;
-            std::optional<Entry> owner;
+            const std::string key(e->key);
+            std::optional<EntryView> owner;
             s = tree.find(dataKey(table_, readBigEndian32(std::string_view(key).substr(5))),
                           &owner);
             if (s.ok() && !owner) s = tree.erase(key);
@@ -772,13 +781,13 @@ Status TableHandle::rebuildKeys(bool full) {
         }
         if (!s.ok()) return s;
     }
-    std::optional<Entry> old;
+    std::optional<EntryView> old;
     s = tree.find(tableInfoKey(table_), &old);
     if (!s.ok()) return s;
     const auto oldInfo = old ? TableInfo::decode(old->data) : std::nullopt;
     // Record numbers are never handed out twice, even across a rebuild.
     info.nextRecord = std::max(oldInfo ? oldInfo->nextRecord : 1u, highest + 1);
-    return tree.put({tableInfoKey(table_), info.encode()});
+    return tree.put(tableInfoKey(table_), info.encode());
 }
 
 Status TableHandle::build() {

@@ -144,7 +144,7 @@ private:
     Status step(Record& record, bool forward);
     std::optional<Entry> keyEntry(int key, const Record& record, std::uint32_t number) const;
     std::string cursorKeyFor(int key, const Record& record, std::uint32_t number) const;
-    std::uint32_t recordNumberOf(int key, const Entry& entry) const;
+    std::uint32_t recordNumberOf(int key, EntryView entry) const;
     Record asStored(const Record& record) const;
     Status writeMemos(std::uint32_t number, const Record* old, const Record& record);
     Status eraseRange(const std::string& prefix);
