@@ -165,7 +165,7 @@ TableName splitDeclaredName(std::string_view declared) {
 // ---- opening and creating ----
 
 TableHandle::TableHandle(const TableLayout& layout, RecordFileRegistry& registry)
-    : layout_(layout), registry_(registry) {}
+    : layout_(layout), registry_(registry), scratch_(layout) {}
 
 TableHandle::~TableHandle() = default;
 
@@ -342,6 +342,15 @@ Status TableHandle::readInfo(TableInfo* info) {
 
 // ---- reading ----
 
+Record& TableHandle::scratch() {
+    // The caller's buffer it was swapped with may have another layout, or
+    // none left (moved from).
+    if (&scratch_.layout() != &layout_ || scratch_.image().size() != layout_.recordLength) {
+        scratch_ = Record(layout_);
+    }
+    return scratch_;
+}
+
 Status TableHandle::loadRecord(std::uint32_t number, Record& record) {
     EntryTree& tree = file_->tree();
     std::optional<EntryView> data;
@@ -351,32 +360,31 @@ Status TableHandle::loadRecord(std::uint32_t number, Record& record) {
     if (data->data.size() != layout_.recordLength) {
         return damaged("Record " + std::to_string(number) + " has the wrong length");
     }
-    Record loaded(layout_);
-    std::copy(data->data.begin(), data->data.end(), loaded.image().begin());
+    std::copy(data->data.begin(), data->data.end(), record.image().begin());
+    record.setOrigin(std::nullopt);
     for (std::size_t m = 0; m < layout_.memos.size(); ++m) {
         const std::size_t capacity = layout_.memos[m].size;
         const std::string prefix = memoPrefix(table_, number, static_cast<std::uint8_t>(m));
-        std::string text;
+        memoText_.clear();
         std::optional<EntryView> seg;
         s = tree.seek(prefix, Seek::AtOrAfter, &seg);
         for (std::uint32_t expected = 0; s.ok() && seg && startsWith(seg->key, prefix);
              ++expected) {
             if (seg->key != memoKey(table_, number, static_cast<std::uint8_t>(m),
                                     static_cast<std::uint16_t>(expected)) ||
-                text.size() + seg->data.size() > capacity) {
+                memoText_.size() + seg->data.size() > capacity) {
                 return damaged("Memo of record " + std::to_string(number) + " is damaged");
             }
-            text += seg->data;
+            memoText_ += seg->data;
             // Only the last segment is short: no need to look further.
             if (seg->data.size() < kMemoSegmentSize) break;
             const std::string key(seg->key);
             s = tree.seek(key, Seek::After, &seg);
         }
         if (!s.ok()) return s;
-        text.resize(capacity, ' ');
-        loaded.setMemo(text, static_cast<int>(m));
+        memoText_.resize(capacity, ' ');
+        record.setMemo(memoText_, static_cast<int>(m));
     }
-    record = std::move(loaded);
     return Status::success();
 }
 
@@ -441,7 +449,7 @@ Status TableHandle::step(Record& record, bool forward) {
     if (!s.ok()) return s;
     if (!e || !startsWith(e->key, prefix)) return Status::error(err::kRecordNotAvailable);
     const std::uint32_t number = recordNumberOf(key_, *e);
-    Record loaded(layout_);
+    Record& loaded = scratch();
     s = loadRecord(number, loaded);
     if (!s.ok())
         return s.code == err::kRecordNotFound ? damaged("Key entry without its record") : s;
@@ -449,7 +457,8 @@ Status TableHandle::step(Record& record, bool forward) {
     cursorKey_ = e->key;
     current_ = number;
     loaded.setOrigin(Record::Origin{number, loaded.digest()});
-    record = std::move(loaded);
+    // The caller's buffer becomes the next scratch: no allocation per read.
+    std::swap(record, loaded);
     return Status::success();
 }
 
@@ -457,20 +466,6 @@ Status TableHandle::next(Record& record) { return step(record, true); }
 Status TableHandle::previous(Record& record) { return step(record, false); }
 
 // ---- writing ----
-
-Record TableHandle::asStored(const Record& record) const {
-    // Memos come back from the file without trailing blanks, padded again
-    // to their capacity.
-    Record stored(layout_);
-    std::copy(record.image().begin(), record.image().end(), stored.image().begin());
-    for (std::size_t m = 0; m < layout_.memos.size(); ++m) {
-        std::string text = record.memo(static_cast<int>(m));
-        text.erase(text.find_last_not_of(' ') + 1);
-        text.resize(layout_.memos[m].size, ' ');
-        stored.setMemo(text, static_cast<int>(m));
-    }
-    return stored;
-}
 
 Status TableHandle::writeMemos(std::uint32_t number, const Record* old, const Record& record) {
     EntryTree& tree = file_->tree();
@@ -549,7 +544,8 @@ Status TableHandle::add(Record& record) {
     s = change.commit();
     if (!s.ok()) return s;
     current_ = number;
-    record.setOrigin(Record::Origin{number, asStored(record).digest()});
+    // Stored memos lose their trailing blanks, which the digest leaves out.
+    record.setOrigin(Record::Origin{number, record.digest()});
     if (key_ >= 0 && keys[static_cast<std::size_t>(key_)]) {
         cursor_ = Cursor::On;
         cursorKey_ = keys[static_cast<std::size_t>(key_)]->key;
@@ -567,7 +563,7 @@ Status TableHandle::put(Record& record) {
     if (!change.status().ok()) return change.status();
     EntryTree& tree = file_->tree();
     const std::uint32_t number = record.origin()->recordNumber;
-    Record stored(layout_);
+    Record& stored = scratch();
     Status s = loadRecord(number, stored);
     if (!s.ok()) return s;
     if (stored.digest() != record.origin()->digest) return Status::error(err::kRecordChanged);
@@ -596,7 +592,8 @@ Status TableHandle::put(Record& record) {
     s = change.commit();
     if (!s.ok()) return s;
     current_ = number;
-    record.setOrigin(Record::Origin{number, asStored(record).digest()});
+    // Stored memos lose their trailing blanks, which the digest leaves out.
+    record.setOrigin(Record::Origin{number, record.digest()});
     if (cursor_ == Cursor::On && key_ >= 0 && newKeys[static_cast<std::size_t>(key_)]) {
         cursorKey_ = newKeys[static_cast<std::size_t>(key_)]->key;
     }
@@ -610,7 +607,7 @@ Status TableHandle::erase() {
     if (!change.status().ok()) return change.status();
     EntryTree& tree = file_->tree();
     const std::uint32_t number = *current_;
-    Record stored(layout_);
+    Record& stored = scratch();
     Status s = loadRecord(number, stored);
     if (!s.ok()) return s;
     for (std::size_t k = 0; s.ok() && k < layout_.keys.size(); ++k) {
@@ -669,7 +666,7 @@ Status TableHandle::reget(const std::string& position, Record& record, int key) 
     if (!number) return Status::error(err::kRecordNotFound);
     ReadScope read(*file_, wait());
     if (!read.status().ok()) return read.status();
-    Record loaded(layout_);
+    Record& loaded = scratch();
     Status s = loadRecord(*number, loaded);
     if (!s.ok()) return s;
     if (key >= -1 && key < static_cast<int>(layout_.keys.size())) {
@@ -679,7 +676,7 @@ Status TableHandle::reget(const std::string& position, Record& record, int key) 
     }
     current_ = number;
     loaded.setOrigin(Record::Origin{*number, loaded.digest()});
-    record = std::move(loaded);
+    std::swap(record, loaded);
     return Status::success();
 }
 
@@ -692,7 +689,7 @@ Status TableHandle::reset(int key, const std::string& position) {
     if (!number) return Status::error(err::kRecordNotFound);
     ReadScope read(*file_, wait());
     if (!read.status().ok()) return read.status();
-    Record loaded(layout_);
+    Record& loaded = scratch();
     Status s = loadRecord(*number, loaded);
     if (!s.ok()) return s;
     key_ = key;
