@@ -203,9 +203,22 @@ Status RecordFile::refresh() {
 }
 
 Status RecordFile::beginRead(std::chrono::milliseconds wait) {
-    if (readDepth_ > 0 || changeDepth_ > 0) {
+    // Reads inside a change see the change; reads inside a read already
+    // hold the slot, and the state cannot move while they do.
+    if (changeDepth_ > 0 || (readDepth_ > 0 && slot_ && !writerWaiting())) {
         ++readDepth_;
         return Status::success();
+    }
+    if (slot_) {
+        // A long read sequence steps aside for a writer waiting at the
+        // turnstile, and queues there behind it: the writer lets go of the
+        // turnstile once it has the file, and the slot comes free again
+        // when its change is done.
+        file_->unlock(kLockBase + *slot_, 1);
+        slot_.reset();
+        Status s = waitForLock(kTurnstile, 1, fs_.now() + wait);
+        if (!s.ok()) return s;
+        file_->unlock(kTurnstile, 1);
     }
     Status s = takeReaderSlot(wait);
     if (!s.ok()) return s;
@@ -215,8 +228,20 @@ Status RecordFile::beginRead(std::chrono::milliseconds wait) {
         slot_.reset();
         return s;
     }
+    slotCheckedAt_ = fs_.now();
     ++readDepth_;
     return Status::success();
+}
+
+bool RecordFile::writerWaiting() {
+    const auto now = fs_.now();
+    if (now - slotCheckedAt_ < kSlotCheckInterval) return false;
+    slotCheckedAt_ = now;
+    // Writers hold the turnstile while they wait for the readers to leave;
+    // so does a reader refused a slot, which the same stepping aside helps.
+    if (!file_->tryLock(kTurnstile, 1)) return true;
+    file_->unlock(kTurnstile, 1);
+    return false;
 }
 
 void RecordFile::endRead() {
@@ -233,8 +258,13 @@ Status RecordFile::beginChange(std::chrono::milliseconds wait) {
         return Status::success();
     }
     // Taking the exclusive range while holding our own slot would merge the
-    // two, and dropping the slot later would punch a hole in the range.
-    assert(!slot_);
+    // two, and dropping the slot later would punch a hole in the range. A
+    // read sequence of this process lets go of its slot for the change and
+    // takes it again at its next read, reading the new state.
+    if (slot_) {
+        file_->unlock(kLockBase + *slot_, 1);
+        slot_.reset();
+    }
     // Writers pass the turnstile on their way in, where a waiting reader
     // can stop them.
     // One deadline for both locks: the caller's wait is the whole wait.

@@ -21,22 +21,6 @@ std::string_view asBytes(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Holds a read of the file for the length of one operation.
-class ReadScope {
-public:
-    ReadScope(RecordFile& file, std::chrono::milliseconds wait) : file_(file) {
-        status_ = file_.beginRead(wait);
-    }
-    ~ReadScope() {
-        if (status_.ok()) file_.endRead();
-    }
-    const Status& status() const { return status_; }
-
-private:
-    RecordFile& file_;
-    Status status_;
-};
-
 // Holds a change of the file for the length of one operation. Inside a
 // transaction the change is the transaction's: a failed operation leaves
 // the rolling back to whoever began it.
