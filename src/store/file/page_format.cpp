@@ -1,6 +1,7 @@
 #include "store/file/page_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <utility>
@@ -84,26 +85,50 @@ std::optional<std::uint32_t> readVarint(std::span<const std::uint8_t> in, std::s
     return std::nullopt;
 }
 
+namespace {
+
+// Where the first four equal bytes at or after `from` begin (in.size() if
+// nowhere). Six positions a step: a byte equal to its neighbour shows as a
+// zero byte in the word xor the word one byte on, and three zero bytes in a
+// row mark four equal bytes.
+std::size_t nextRun(std::span<const std::uint8_t> in, std::size_t from) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    std::size_t k = from;
+    for (; k + 9 <= in.size(); k += 6) {
+        std::uint64_t word, next;
+        std::memcpy(&word, in.data() + k, 8);
+        std::memcpy(&next, in.data() + k + 1, 8);
+        const std::uint64_t diff = word ^ next;
+        const std::uint64_t zero = ~(((diff & kLow7) + kLow7) | diff | kLow7);
+        const std::uint64_t runs = zero & (zero >> 8) & (zero >> 16);
+        if (runs != 0) return k + static_cast<std::size_t>(std::countr_zero(runs)) / 8;
+    }
+    for (; k + kMinRun <= in.size(); ++k) {
+        if (in[k] == in[k + 1] && in[k] == in[k + 2] && in[k] == in[k + 3]) return k;
+    }
+    return in.size();
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> packRuns(std::span<const std::uint8_t> in) {
     if (in.size() > UINT32_MAX) return std::nullopt;
     std::vector<std::uint8_t> out;
     out.reserve(in.size());
     std::size_t literalStart = 0;
     bool packedAny = false;
-    for (std::size_t i = 0; i < in.size();) {
-        std::size_t end = i + 1;
+    for (std::size_t i = nextRun(in, 0); i < in.size(); i = nextRun(in, literalStart)) {
+        std::size_t end = i + kMinRun;
         while (end < in.size() && in[end] == in[i]) ++end;
-        if (end - i >= kMinRun) {
-            // The run's first byte closes the literal stretch; the repeat
-            // count then covers the rest of the run.
-            appendVarint(out, static_cast<std::uint32_t>(i + 1 - literalStart));
-            appendBytes(out, in.subspan(literalStart, i + 1 - literalStart));
-            appendVarint(out, static_cast<std::uint32_t>(end - i - 1));
-            literalStart = end;
-            packedAny = true;
-            if (out.size() >= in.size()) return std::nullopt;
-        }
-        i = end;
+        // The run's first byte closes the literal stretch; the repeat count
+        // then covers the rest of the run.
+        appendVarint(out, static_cast<std::uint32_t>(i + 1 - literalStart));
+        appendBytes(out, in.subspan(literalStart, i + 1 - literalStart));
+        appendVarint(out, static_cast<std::uint32_t>(end - i - 1));
+        literalStart = end;
+        packedAny = true;
+        if (out.size() >= in.size()) return std::nullopt;
     }
     if (!packedAny) return std::nullopt;
     appendVarint(out, static_cast<std::uint32_t>(in.size() - literalStart));
@@ -157,6 +182,21 @@ std::vector<Entry> entriesOf(const EntryBlock& block) {
     return entries;
 }
 
+// How many leading bytes, up to `limit`, `a` and `b` share; eight at a
+// time, since neighbouring keys mostly share most of their bytes.
+std::size_t sharedPrefix(std::string_view a, std::string_view b, std::size_t limit) {
+    static_assert(std::endian::native == std::endian::little);
+    std::size_t n = 0;
+    for (; n + 8 <= limit; n += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + n, 8);
+        std::memcpy(&y, b.data() + n, 8);
+        if (x != y) return n + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> packEntries(const EntryBlock& entries) {
@@ -171,11 +211,7 @@ std::vector<std::uint8_t> packEntries(const EntryBlock& entries) {
         assert(i == 0 || compareKeys(entries.key(i - 1), entries.key(i)) < 0);
         const std::size_t limit =
             std::min({std::size_t{kSharedMask}, bytes.size(), previous.size()});
-        const std::size_t shared = static_cast<std::size_t>(
-            std::mismatch(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(limit),
-                          previous.begin())
-                .first -
-            bytes.begin());
+        const std::size_t shared = sharedPrefix(bytes, previous, limit);
 
         auto flag = static_cast<std::uint8_t>(shared);
         if (bytes.size() != previous.size()) flag |= kFlagTotalLength;

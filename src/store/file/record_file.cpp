@@ -58,11 +58,42 @@ public:
         return Status::success();
     }
 
-    Status write(std::uint32_t offset, std::vector<std::uint8_t>& bytes) {
+    // Pages are gathered and reach the file in runs of adjacent pages, one
+    // write a run: a change writes hundreds of pages, most of them side by
+    // side at the end of the page area or in a large free extent.
+    void write(std::uint32_t offset, std::vector<std::uint8_t>& bytes) {
         for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(offset >> (8 * i));
         bytes.resize(roundUp(bytes.size(), kWriteBlock), 0);
-        IoStatus io = file_.write(offset, bytes);
-        return io.ok() ? Status::success() : Status::fromErrno(io.error, "Writing a page");
+        pending_.push_back({offset, std::move(bytes)});
+    }
+
+    Status writePending() {
+        std::sort(pending_.begin(), pending_.end(),
+                  [](const Pending& a, const Pending& b) { return a.offset < b.offset; });
+        std::vector<std::uint8_t> run;
+        std::uint32_t runStart = 0;
+        const auto writeRun = [&]() -> Status {
+            if (run.empty()) return Status::success();
+            IoStatus io = file_.write(runStart, run);
+            run.clear();
+            return io.ok() ? Status::success() : Status::fromErrno(io.error, "Writing pages");
+        };
+        for (Pending& page : pending_) {
+            // Padding up to the next page keeps a run's pages where they
+            // belong; it lies in space the page holds.
+            if (!run.empty() && runStart + roundUp(run.size(), kPageUnit) != page.offset) {
+                Status s = writeRun();
+                if (!s.ok()) return s;
+            }
+            if (run.empty()) {
+                runStart = page.offset;
+            } else {
+                run.resize(roundUp(run.size(), kPageUnit), 0);
+            }
+            run.insert(run.end(), page.bytes.begin(), page.bytes.end());
+        }
+        pending_.clear();
+        return writeRun();
     }
 
     Status writePage(std::vector<std::uint8_t>& bytes, std::uint32_t* address,
@@ -71,13 +102,20 @@ public:
         Status s = place(space, address);
         if (!s.ok()) return s;
         *spaceBytes = space;
-        return write(*address, bytes);
+        write(*address, bytes);
+        return Status::success();
     }
 
 private:
+    struct Pending {
+        std::uint32_t offset;
+        std::vector<std::uint8_t> bytes;
+    };
+
     RandomAccessFile& file_;
     FreeSpace& available_;
     std::uint32_t& end_;
+    std::vector<Pending> pending_;
 };
 
 RecordFile::RecordFile(FileSystem& fs, std::string path, std::unique_ptr<RandomAccessFile> file)
@@ -397,10 +435,11 @@ Status RecordFile::writeCommit() {
         page.entries = freeMapEntries(chunk, mapPages[i].length, nextPage);
         std::vector<std::uint8_t> bytes = encodePage(page);
         assert(paddedPageSize(bytes.size()) <= mapPages[i].length);
-        s = writer.write(mapPages[i].offset, bytes);
-        if (!s.ok()) return s;
+        writer.write(mapPages[i].offset, bytes);
     }
     assert(taken == extents.size());
+    s = writer.writePending();
+    if (!s.ok()) return s;
 
     IoStatus io = file_->sync();
     if (!io.ok()) return Status::fromErrno(io.error, "Syncing " + path_);
