@@ -11,6 +11,8 @@ namespace chronoly {
 namespace {
 
 constexpr std::uint32_t kMaxFileEnd = 0xFFFFFF00u;
+// Adjacent pages are written together up to this much at a time.
+constexpr std::size_t kMaxRunBytes = 256 * 1024;
 
 Status damaged(const std::string& why) { return Status::driver(driver_err::kDamagedFile, why); }
 
@@ -42,8 +44,9 @@ bool isInterruptedCreation(std::span<const std::uint8_t> bytes) {
 // fits, else at the end of the page area.
 class RecordFile::Writer final : public PageWriter {
 public:
-    Writer(RandomAccessFile& file, FreeSpace& available, std::uint32_t& end)
-        : file_(file), available_(available), end_(end) {}
+    Writer(RandomAccessFile& file, FreeSpace& available, std::uint32_t& end,
+           std::vector<std::uint8_t>& runBuffer)
+        : file_(file), available_(available), end_(end), runBuffer_(runBuffer) {}
 
     Status place(std::uint32_t space, std::uint32_t* offset) {
         if (auto at = available_.allocate(space)) {
@@ -70,7 +73,9 @@ public:
     Status writePending() {
         std::sort(pending_.begin(), pending_.end(),
                   [](const Pending& a, const Pending& b) { return a.offset < b.offset; });
-        std::vector<std::uint8_t> run;
+        // One buffer of bounded size, kept between commits.
+        std::vector<std::uint8_t>& run = runBuffer_;
+        run.clear();
         std::uint32_t runStart = 0;
         const auto writeRun = [&]() -> Status {
             if (run.empty()) return Status::success();
@@ -81,7 +86,8 @@ public:
         for (Pending& page : pending_) {
             // Padding up to the next page keeps a run's pages where they
             // belong; it lies in space the page holds.
-            if (!run.empty() && runStart + roundUp(run.size(), kPageUnit) != page.offset) {
+            if (!run.empty() && (runStart + roundUp(run.size(), kPageUnit) != page.offset ||
+                                 run.size() >= kMaxRunBytes)) {
                 Status s = writeRun();
                 if (!s.ok()) return s;
             }
@@ -115,6 +121,7 @@ private:
     RandomAccessFile& file_;
     FreeSpace& available_;
     std::uint32_t& end_;
+    std::vector<std::uint8_t>& runBuffer_;
     std::vector<Pending> pending_;
 };
 
@@ -396,7 +403,7 @@ Status RecordFile::writeCommit() {
     // is cut short, the state before it is still whole.
     FreeSpace available = free_;
     std::uint32_t end = state_.endOffset;
-    Writer writer(*file_, available, end);
+    Writer writer(*file_, available, end, writeBuffer_);
     std::uint32_t root = 0;
     s = tree_.flush(writer, &root);
     if (!s.ok()) return s;

@@ -121,7 +121,8 @@ private:
     EntryTree tree_;
     FreeSpace free_;
     std::vector<Extent> freeMapPages_;
-    std::vector<std::uint8_t> pageBytes_;  // the page being read, kept for its capacity
+    std::vector<std::uint8_t> pageBytes_;    // the page being read, kept for its capacity
+    std::vector<std::uint8_t> writeBuffer_;  // pages being written, likewise
     bool freeSpaceLoaded_ = false;
     int readDepth_ = 0;
     int changeDepth_ = 0;
