@@ -8,7 +8,6 @@
 // free-space map and reused space behind, as a file in use has.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
@@ -17,6 +16,7 @@
 #include "store/file/file_check.h"
 #include "store/file/table_handle.h"
 #include "store/layout/tables.h"
+#include "support/temp_directory.h"
 
 namespace chronoly {
 namespace {
@@ -40,17 +40,14 @@ Task writtenTask(int id) {
 class EarlierFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "chronoly-earlier-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::copy_file(EARLIER_FIXTURE, dir_ + "/SM.KDB");
+        ASSERT_FALSE(dir_.path().empty());
+        std::filesystem::copy_file(EARLIER_FIXTURE, dir_.file("SM.KDB"));
         layout_ = scheduleTable();
-        layout_.declaredName = dir_ + "/SM\\!Schedule";
+        layout_.declaredName = dir_.file("SM\\!Schedule");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     void expectSound() {
-        const CheckReport report = checkRecordFile(realFileSystem(), dir_ + "/SM.KDB");
+        const CheckReport report = checkRecordFile(realFileSystem(), dir_.file("SM.KDB"));
         EXPECT_EQ(report.faults, std::vector<std::string>{});
     }
 
@@ -69,7 +66,7 @@ protected:
         return tasks;
     }
 
-    std::string dir_;
+    testing_support::TempDirectory dir_{"chronoly-earlier"};
     TableLayout layout_;
 };
 
