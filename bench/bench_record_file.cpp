@@ -222,6 +222,9 @@ public:
 
     std::uint64_t scanByDate() override {
         std::uint64_t digest = 0;
+        // One read for the whole scan, as SQLite runs it in one statement.
+        ReadScope scan(*table_.file(), kLockWait);
+        check(scan.status(), "Beginning the scan");
         check(table_.positionByKey(sch::KeyDate), "Positioning on SCH:KEYDATE");
         for (;;) {
             const Status s = table_.next(row_);

@@ -18,11 +18,11 @@ Status listStoredTables(FileSystem& fs, const std::string& path, std::vector<Sto
     if (!s.ok()) return s;
     EntryTree& tree = file->tree();
     const std::string namePrefix = tableNameKey("");
-    std::optional<Entry> e;
+    std::optional<EntryView> e;
     s = tree.seek(namePrefix, Seek::AtOrAfter, &e);
     while (s.ok() && e && startsWith(e->key, namePrefix)) {
         StoredTable t;
-        t.name = e->key.substr(1);
+        t.name = std::string(e->key.substr(1));
         if (e->data.size() != 4) {
             s = Status::driver(driver_err::kDamagedFile, "Damaged name entry of table " + t.name);
             break;
@@ -30,7 +30,7 @@ Status listStoredTables(FileSystem& fs, const std::string& path, std::vector<Sto
         t.number = readBigEndian32(e->data);
         std::string stream;
         for (std::uint16_t part = 0; s.ok(); ++part) {
-            std::optional<Entry> d;
+            std::optional<EntryView> d;
             s = tree.find(definitionKey(t.number, part), &d);
             if (!d) break;
             stream += d->data;
@@ -48,7 +48,7 @@ Status listStoredTables(FileSystem& fs, const std::string& path, std::vector<Sto
         t.layout = std::move(*layout);
         t.layout.declaredName = t.name == "UNNAMED" ? path : path + "\\!" + t.name;
         tables->push_back(std::move(t));
-        const std::string key = e->key;
+        const std::string key(e->key);
         s = tree.seek(key, Seek::After, &e);
     }
     file->endRead();

@@ -85,13 +85,10 @@ std::optional<Entry> keyEntryFor(std::uint32_t table, int key, const TableLayout
     return entry;
 }
 
-std::uint32_t recordNumberOfEntry(const KeyLayout* key, const Entry& entry) {
-    if (!key)
-        return entry.key.size() >= 9 ? readBigEndian32(std::string_view(entry.key).substr(5)) : 0;
+std::uint32_t recordNumberOfEntry(const KeyLayout* key, EntryView entry) {
+    if (!key) return entry.key.size() >= 9 ? readBigEndian32(entry.key.substr(5)) : 0;
     if (key->allowsDuplicates()) {
-        return entry.key.size() >= 9
-                   ? readBigEndian32(std::string_view(entry.key).substr(entry.key.size() - 4))
-                   : 0;
+        return entry.key.size() >= 9 ? readBigEndian32(entry.key.substr(entry.key.size() - 4)) : 0;
     }
     return entry.data.size() == 4 ? readBigEndian32(entry.data) : 0;
 }

@@ -62,7 +62,7 @@ inline bool startsWith(std::string_view s, std::string_view prefix) {
 std::optional<Entry> keyEntryFor(std::uint32_t table, int key, const TableLayout& layout,
                                  const Record& record, std::uint32_t number);
 // The record number a key entry points at; -1 for record order (data entries).
-std::uint32_t recordNumberOfEntry(const KeyLayout* key, const Entry& entry);
+std::uint32_t recordNumberOfEntry(const KeyLayout* key, EntryView entry);
 
 // What the driver keeps per table.
 //   u32 next record number (LE), u32 record count (LE), u8 flags,

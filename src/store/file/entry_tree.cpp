@@ -9,38 +9,36 @@ struct EntryTree::Node {
     std::uint32_t address = 0;     // 0 until written
     std::uint32_t spaceBytes = 0;  // space held in the file once written
     int level = 0;
-    bool dirty = false;          // created or copied since the last commit
-    std::vector<Entry> entries;  // leaf entries, or an index page's separators
+    bool dirty = false;  // created or copied since the last commit
+    EntryBlock entries;  // leaf entries, or an index page's separators
     std::vector<std::uint32_t> childAddresses;
     std::vector<NodePtr> children;  // null until read
 
     bool isLeaf() const { return level == 0; }
 
     std::size_t boundSize() const {
-        std::size_t size = kPageHeaderSize + 4 * childAddresses.size();
-        for (const Entry& e : entries) size += entryBoundSize(e);
-        return size;
+        return kPageHeaderSize + 4 * childAddresses.size() + entries.boundSize();
     }
 
     // Index of the child whose range holds `key`.
-    std::size_t childFor(std::string_view key) const {
-        auto it = std::upper_bound(entries.begin(), entries.end(), key,
-                                   [](std::string_view k, const Entry& e) { return k < e.key; });
-        return static_cast<std::size_t>(it - entries.begin());
-    }
-    std::size_t lowerBound(std::string_view key) const {
-        auto it = std::lower_bound(entries.begin(), entries.end(), key,
-                                   [](const Entry& e, std::string_view k) { return e.key < k; });
-        return static_cast<std::size_t>(it - entries.begin());
-    }
-    std::size_t upperBound(std::string_view key) const {
-        auto it = std::upper_bound(entries.begin(), entries.end(), key,
-                                   [](std::string_view k, const Entry& e) { return k < e.key; });
-        return static_cast<std::size_t>(it - entries.begin());
+    std::size_t childFor(std::string_view key) const { return entries.upperBound(key); }
+    std::size_t lowerBound(std::string_view key) const { return entries.lowerBound(key); }
+    std::size_t upperBound(std::string_view key) const { return entries.upperBound(key); }
+
+    void take(PageContent& page, std::uint32_t at, std::uint32_t space) {
+        address = at;
+        spaceBytes = space;
+        level = page.level;
+        entries = std::move(page.entries);
+        childAddresses = std::move(page.children);
+        children.resize(childAddresses.size());
     }
 };
 
 namespace {
+
+// What an entry may add to its bytes in a packed page: flag and both lengths.
+constexpr std::size_t kEntryBound = 5;
 
 Status damaged(std::uint32_t address, const std::string& why) {
     return Status::driver(driver_err::kDamagedFile,
@@ -62,24 +60,19 @@ Status EntryTree::loadRoot() {
     if (root_) return Status::success();
     auto node = std::make_shared<Node>();
     if (rootAddress_ != 0) {
-        Page page;
+        PageContent page;
         std::uint32_t space = 0;
         Status s = reader_.readPage(rootAddress_, &page, &space);
         if (!s.ok()) return s;
         if (page.level >= kMaxLevels) return damaged(rootAddress_, "too many levels");
-        node->address = rootAddress_;
-        node->spaceBytes = space;
-        node->level = page.level;
-        node->entries = std::move(page.entries);
-        node->childAddresses = std::move(page.children);
-        node->children.resize(node->childAddresses.size());
+        node->take(page, rootAddress_, space);
     }
     root_ = node;
     committed_ = node;
     return Status::success();
 }
 
-Status EntryTree::child(Node& parent, std::size_t index, NodePtr* out) {
+Status EntryTree::child(Node& parent, std::size_t index, Node** out) {
     NodePtr& slot = parent.children[index];
     if (!slot) {
         const std::uint32_t address = parent.childAddresses[index];
@@ -87,28 +80,23 @@ Status EntryTree::child(Node& parent, std::size_t index, NodePtr* out) {
         // that) is decoded once, so such a file cannot multiply the work.
         if (auto seen = loaded_.find(address); seen != loaded_.end()) {
             if (NodePtr node = seen->second.lock(); node && node->level + 1 == parent.level) {
-                slot = node;
-                *out = slot;
+                slot = std::move(node);
+                *out = slot.get();
                 return Status::success();
             }
         }
-        Page page;
+        PageContent page;
         std::uint32_t space = 0;
         Status s = reader_.readPage(address, &page, &space);
         if (!s.ok()) return s;
         // Levels fall by one at each step down, which also rules out cycles.
         if (page.level + 1 != parent.level) return damaged(address, "level out of order");
         auto node = std::make_shared<Node>();
-        node->address = address;
-        node->spaceBytes = space;
-        node->level = page.level;
-        node->entries = std::move(page.entries);
-        node->childAddresses = std::move(page.children);
-        node->children.resize(node->childAddresses.size());
+        node->take(page, address, space);
         loaded_[address] = node;
         slot = std::move(node);
     }
-    *out = slot;
+    *out = slot.get();
     return Status::success();
 }
 
@@ -118,11 +106,11 @@ Status EntryTree::descend(std::string_view key, std::vector<PathStep>* path, Nod
     Node* node = root_.get();
     while (!node->isLeaf()) {
         const std::size_t i = node->childFor(key);
-        NodePtr next;
+        Node* next = nullptr;
         s = child(*node, i, &next);
         if (!s.ok()) return s;
         if (path) path->push_back({node, i});
-        node = next.get();
+        node = next;
     }
     *leaf = node;
     return Status::success();
@@ -146,7 +134,7 @@ Status EntryTree::descendMutable(std::string_view key, std::vector<PathStep>* pa
     Node* node = makeMutable(root_);
     while (!node->isLeaf()) {
         const std::size_t i = node->childFor(key);
-        NodePtr next;
+        Node* next = nullptr;
         s = child(*node, i, &next);
         if (!s.ok()) return s;
         Node* mutableChild = makeMutable(node->children[i]);
@@ -158,6 +146,17 @@ Status EntryTree::descendMutable(std::string_view key, std::vector<PathStep>* pa
     return Status::success();
 }
 
+void EntryTree::makePathMutable(std::vector<PathStep>& path, Node** leaf) {
+    // Every node on the path is loaded already: follow the same children.
+    Node* node = makeMutable(root_);
+    for (PathStep& step : path) {
+        step.node = node;
+        node = makeMutable(node->children[step.child]);
+        step.node->childAddresses[step.child] = 0;
+    }
+    *leaf = node;
+}
+
 Status EntryTree::stepLeaf(std::vector<PathStep>& path, Node** leaf, bool forward) {
     while (!path.empty()) {
         PathStep& step = path.back();
@@ -167,16 +166,16 @@ Status EntryTree::stepLeaf(std::vector<PathStep>& path, Node** leaf, bool forwar
             continue;
         }
         step.child = forward ? step.child + 1 : step.child - 1;
-        NodePtr next;
-        Status s = child(*step.node, step.child, &next);
+        Node* node = nullptr;
+        Status s = child(*step.node, step.child, &node);
         if (!s.ok()) return s;
-        Node* node = next.get();
         while (!node->isLeaf()) {
             const std::size_t i = forward ? 0 : node->children.size() - 1;
+            Node* next = nullptr;
             s = child(*node, i, &next);
             if (!s.ok()) return s;
             path.push_back({node, i});
-            node = next.get();
+            node = next;
         }
         *leaf = node;
         return Status::success();
@@ -185,17 +184,17 @@ Status EntryTree::stepLeaf(std::vector<PathStep>& path, Node** leaf, bool forwar
     return Status::success();
 }
 
-Status EntryTree::find(std::string_view key, std::optional<Entry>* entry) {
+Status EntryTree::find(std::string_view key, std::optional<EntryView>* entry) {
     entry->reset();
     Node* leaf = nullptr;
     Status s = descend(key, nullptr, &leaf);
     if (!s.ok()) return s;
     const std::size_t i = leaf->lowerBound(key);
-    if (i < leaf->entries.size() && leaf->entries[i].key == key) *entry = leaf->entries[i];
+    if (i < leaf->entries.size() && leaf->entries.key(i) == key) *entry = leaf->entries.at(i);
     return Status::success();
 }
 
-Status EntryTree::seek(std::string_view key, Seek mode, std::optional<Entry>* entry,
+Status EntryTree::seek(std::string_view key, Seek mode, std::optional<EntryView>* entry,
                        Cursor* cursor) {
     entry->reset();
     std::vector<PathStep> path;
@@ -222,7 +221,7 @@ Status EntryTree::seek(std::string_view key, Seek mode, std::optional<Entry>* en
 }
 
 Status EntryTree::settle(std::vector<PathStep>& path, Node* leaf, std::ptrdiff_t i, bool forward,
-                         std::optional<Entry>* entry, Cursor* cursor) {
+                         std::optional<EntryView>* entry, Cursor* cursor) {
     // Step over page boundaries (and any empty pages a damaged file holds).
     while (leaf && (i < 0 || i >= static_cast<std::ptrdiff_t>(leaf->entries.size()))) {
         Status s = stepLeaf(path, &leaf, forward);
@@ -231,7 +230,7 @@ Status EntryTree::settle(std::vector<PathStep>& path, Node* leaf, std::ptrdiff_t
     }
     if (cursor) cursor->leaf_ = nullptr;
     if (!leaf) return Status::success();
-    *entry = leaf->entries[static_cast<std::size_t>(i)];
+    *entry = leaf->entries.at(static_cast<std::size_t>(i));
     if (cursor) {
         cursor->generation_ = generation_;
         cursor->path_.clear();
@@ -242,7 +241,7 @@ Status EntryTree::settle(std::vector<PathStep>& path, Node* leaf, std::ptrdiff_t
     return Status::success();
 }
 
-Status EntryTree::step(Cursor& cursor, bool forward, std::optional<Entry>* entry) {
+Status EntryTree::step(Cursor& cursor, bool forward, std::optional<EntryView>* entry) {
     entry->reset();
     assert(cursor.usable(*this));
     // The cursor's nodes are alive: nothing was freed since it was made.
@@ -255,17 +254,16 @@ Status EntryTree::step(Cursor& cursor, bool forward, std::optional<Entry>* entry
     return settle(path, leaf, i, forward, entry, &cursor);
 }
 
-Status EntryTree::put(Entry entry) {
+Status EntryTree::put(std::string_view key, std::string_view data) {
     std::vector<PathStep> path;
     Node* leaf = nullptr;
-    Status s = descendMutable(entry.key, &path, &leaf);
+    Status s = descendMutable(key, &path, &leaf);
     if (!s.ok()) return s;
-    const std::size_t i = leaf->lowerBound(entry.key);
-    if (i < leaf->entries.size() && leaf->entries[i].key == entry.key) {
-        leaf->entries[i].data = std::move(entry.data);
+    const std::size_t i = leaf->lowerBound(key);
+    if (i < leaf->entries.size() && leaf->entries.key(i) == key) {
+        leaf->entries.setData(i, data);
     } else {
-        leaf->entries.insert(leaf->entries.begin() + static_cast<std::ptrdiff_t>(i),
-                             std::move(entry));
+        leaf->entries.insert(i, key, data);
     }
     ++generation_;
     splitIfNeeded(path, leaf);
@@ -283,29 +281,27 @@ void EntryTree::splitIfNeeded(std::vector<PathStep>& path, Node* node) {
             if (node->entries.size() < 2) return;
             std::size_t mid = 0, size = kPageHeaderSize;
             while (mid < node->entries.size() - 1 && size < total / 2) {
-                size += entryBoundSize(node->entries[mid++]);
+                size += kEntryBound + node->entries.bytes(mid++).size();
             }
             mid = std::max<std::size_t>(mid, 1);
-            right->entries.assign(std::make_move_iterator(node->entries.begin() + mid),
-                                  std::make_move_iterator(node->entries.end()));
-            node->entries.resize(mid);
-            separator = right->entries.front().key;
+            right->entries.appendFrom(node->entries, mid);
+            node->entries.truncate(mid);
+            separator = right->entries.key(0);
         } else {
             const std::size_t count = node->children.size();
             if (count < 3) return;
             // Children [0, mid) stay; separator mid-1 moves up.
             std::size_t mid = 1, size = kPageHeaderSize + 4;
             while (mid < count - 1 && size < total / 2) {
-                size += 4 + entryBoundSize(node->entries[mid - 1]);
+                size += 4 + kEntryBound + node->entries.bytes(mid - 1).size();
                 ++mid;
             }
-            separator = std::move(node->entries[mid - 1].key);
-            right->entries.assign(std::make_move_iterator(node->entries.begin() + mid),
-                                  std::make_move_iterator(node->entries.end()));
+            separator = node->entries.key(mid - 1);
+            right->entries.appendFrom(node->entries, mid);
             right->childAddresses.assign(node->childAddresses.begin() + mid,
                                          node->childAddresses.end());
             right->children.assign(node->children.begin() + mid, node->children.end());
-            node->entries.resize(mid - 1);
+            node->entries.truncate(mid - 1);
             node->childAddresses.resize(mid);
             node->children.resize(mid);
         }
@@ -313,7 +309,7 @@ void EntryTree::splitIfNeeded(std::vector<PathStep>& path, Node* node) {
             auto newRoot = std::make_shared<Node>();
             newRoot->dirty = true;
             newRoot->level = node->level + 1;
-            newRoot->entries.push_back({std::move(separator), {}});
+            newRoot->entries.append(separator, {});
             newRoot->childAddresses = {0, 0};
             newRoot->children = {root_, right};
             root_ = std::move(newRoot);
@@ -325,23 +321,21 @@ void EntryTree::splitIfNeeded(std::vector<PathStep>& path, Node* node) {
         const auto at = static_cast<std::ptrdiff_t>(step.child);
         parent->children.insert(parent->children.begin() + at + 1, right);
         parent->childAddresses.insert(parent->childAddresses.begin() + at + 1, 0);
-        parent->entries.insert(parent->entries.begin() + at, Entry{std::move(separator), {}});
+        parent->entries.insert(step.child, separator, {});
         node = parent;
     }
 }
 
 Status EntryTree::erase(std::string_view key, bool* erased) {
     if (erased) *erased = false;
-    std::optional<Entry> existing;
-    Status s = find(key, &existing);
-    if (!s.ok() || !existing) return s;
     std::vector<PathStep> path;
     Node* leaf = nullptr;
-    s = descendMutable(key, &path, &leaf);
+    Status s = descend(key, &path, &leaf);
     if (!s.ok()) return s;
     const std::size_t i = leaf->lowerBound(key);
-    assert(i < leaf->entries.size() && leaf->entries[i].key == key);
-    leaf->entries.erase(leaf->entries.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i >= leaf->entries.size() || leaf->entries.key(i) != key) return s;
+    makePathMutable(path, &leaf);
+    leaf->entries.erase(i);
     ++generation_;
     if (erased) *erased = true;
     return mergeIfNeeded(path, leaf);
@@ -356,13 +350,14 @@ Status EntryTree::mergeIfNeeded(std::vector<PathStep>& path, Node* node) {
         if (parent->children.size() < 2) break;
         const std::size_t left = step.child > 0 ? step.child - 1 : step.child;
         const std::size_t right = left + 1;
-        NodePtr leftNode, rightNode;
+        Node* leftNode = nullptr;
+        Node* rightNode = nullptr;
         Status s = child(*parent, left, &leftNode);
         if (!s.ok()) return s;
         s = child(*parent, right, &rightNode);
         if (!s.ok()) return s;
         const std::size_t separatorSize =
-            leftNode->isLeaf() ? 0 : entryBoundSize(parent->entries[left]);
+            leftNode->isLeaf() ? 0 : kEntryBound + parent->entries.key(left).size();
         if (!empty && leftNode->boundSize() + rightNode->boundSize() + separatorSize >
                           kSplitBytes + kPageHeaderSize) {
             break;
@@ -373,15 +368,14 @@ Status EntryTree::mergeIfNeeded(std::vector<PathStep>& path, Node* node) {
         if (!absorbed->dirty && absorbed->address != 0) {
             superseded_.push_back({absorbed->address, absorbed->spaceBytes});
         }
-        if (!target->isLeaf()) target->entries.push_back({parent->entries[left].key, {}});
-        target->entries.insert(target->entries.end(), absorbed->entries.begin(),
-                               absorbed->entries.end());
+        if (!target->isLeaf()) target->entries.append(parent->entries.key(left), {});
+        target->entries.appendFrom(absorbed->entries);
         target->childAddresses.insert(target->childAddresses.end(),
                                       absorbed->childAddresses.begin(),
                                       absorbed->childAddresses.end());
         target->children.insert(target->children.end(), absorbed->children.begin(),
                                 absorbed->children.end());
-        parent->entries.erase(parent->entries.begin() + static_cast<std::ptrdiff_t>(left));
+        parent->entries.erase(left);
         parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(right));
         parent->childAddresses.erase(parent->childAddresses.begin() +
                                      static_cast<std::ptrdiff_t>(right));
@@ -395,13 +389,13 @@ Status EntryTree::mergeIfNeeded(std::vector<PathStep>& path, Node* node) {
     }
     // A root index page with a single child hands the root down.
     while (!root_->isLeaf() && root_->children.size() == 1) {
-        NodePtr only;
+        Node* only = nullptr;
         Status s = child(*root_, 0, &only);
         if (!s.ok()) return s;
         if (!root_->dirty && root_->address != 0) {
             superseded_.push_back({root_->address, root_->spaceBytes});
         }
-        root_ = only;
+        root_ = NodePtr(root_->children[0]);
     }
     return Status::success();
 }
@@ -418,18 +412,13 @@ Status EntryTree::flushNode(Node& node, PageWriter& writer) {
     // A damaged page read earlier can bring keys outside its range into a
     // change (a merge, an insert beside them); never write such a page.
     for (std::size_t i = 1; i < node.entries.size(); ++i) {
-        if (!(node.entries[i - 1].key < node.entries[i].key)) {
+        if (!(node.entries.key(i - 1) < node.entries.key(i))) {
             return Status::driver(driver_err::kDamagedFile,
                                   "Entries out of order: the file's tree is damaged");
         }
     }
-    // Lend the entries to the page for encoding instead of copying them.
-    Page page;
-    page.level = static_cast<std::uint8_t>(node.level);
-    page.children = node.childAddresses;
-    std::swap(page.entries, node.entries);
-    std::vector<std::uint8_t> bytes = encodePage(page);
-    std::swap(page.entries, node.entries);
+    std::vector<std::uint8_t> bytes =
+        encodePage(static_cast<std::uint8_t>(node.level), node.childAddresses, node.entries);
     Status s = writer.writePage(bytes, &node.address, &node.spaceBytes);
     if (!s.ok()) return s;
     node.dirty = false;
@@ -475,7 +464,7 @@ Status EntryTree::walkNode(Node& node, const std::function<bool(const PageInfo&)
         return Status::success();
     }
     for (std::size_t i = 0; i < node.children.size() && !*stop; ++i) {
-        NodePtr next;
+        Node* next = nullptr;
         Status s = child(node, i, &next);
         if (!s.ok()) return s;
         s = walkNode(*next, visit, stop);

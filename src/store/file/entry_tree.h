@@ -35,7 +35,8 @@ public:
     virtual ~PageReader() = default;
     // Reads and decodes the page at `address`; `*spaceBytes` is the space
     // the page holds in the file (its stored length padded).
-    virtual Status readPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) = 0;
+    virtual Status readPage(std::uint32_t address, PageContent* page,
+                            std::uint32_t* spaceBytes) = 0;
 };
 
 // Where flush() writes them: places `bytes` (an encoded page whose address
@@ -92,14 +93,16 @@ public:
         std::size_t index_ = 0;
     };
 
-    Status find(std::string_view key, std::optional<Entry>* entry);
-    Status seek(std::string_view key, Seek mode, std::optional<Entry>* entry,
+    // Entries are seen in place: what they show stays valid until the tree
+    // next changes (a put, erase, commit, roll back or reset).
+    Status find(std::string_view key, std::optional<EntryView>* entry);
+    Status seek(std::string_view key, Seek mode, std::optional<EntryView>* entry,
                 Cursor* cursor = nullptr);
     // The entry after (or before) the cursor's. REQUIRES: cursor.usable(*this).
-    Status step(Cursor& cursor, bool forward, std::optional<Entry>* entry);
+    Status step(Cursor& cursor, bool forward, std::optional<EntryView>* entry);
 
     // Adds an entry, or replaces the data of the entry with the same key.
-    Status put(Entry entry);
+    Status put(std::string_view key, std::string_view data);
     // Removes the entry with `key`; `*erased` tells whether there was one.
     Status erase(std::string_view key, bool* erased = nullptr);
 
@@ -127,7 +130,7 @@ public:
         std::uint32_t address;
         std::uint32_t spaceBytes;
         int level;
-        const std::vector<Entry>* entries;
+        const EntryBlock* entries;
         std::size_t childCount;
     };
     Status walk(const std::function<bool(const PageInfo&)>& visit);
@@ -141,12 +144,14 @@ private:
     };
 
     Status loadRoot();
-    Status child(Node& parent, std::size_t index, NodePtr* out);
+    Status child(Node& parent, std::size_t index, Node** out);
     Status descend(std::string_view key, std::vector<PathStep>* path, Node** leaf);
     Status descendMutable(std::string_view key, std::vector<PathStep>* path, Node** leaf);
+    // Makes the nodes of a path found by descend() mutable, in place.
+    void makePathMutable(std::vector<PathStep>& path, Node** leaf);
     Status stepLeaf(std::vector<PathStep>& path, Node** leaf, bool forward);
     Status settle(std::vector<PathStep>& path, Node* leaf, std::ptrdiff_t index, bool forward,
-                  std::optional<Entry>* entry, Cursor* cursor);
+                  std::optional<EntryView>* entry, Cursor* cursor);
     Node* makeMutable(NodePtr& slot);
     void splitIfNeeded(std::vector<PathStep>& path, Node* node);
     Status mergeIfNeeded(std::vector<PathStep>& path, Node* node);

@@ -1,6 +1,7 @@
 #include "store/file/page_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <utility>
@@ -49,11 +50,6 @@ void appendBytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> b
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-std::optional<Page> fail(std::string* error, const char* text) {
-    if (error != nullptr) *error = text;
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::strong_ordering compareKeys(std::string_view a, std::string_view b) {
@@ -89,26 +85,50 @@ std::optional<std::uint32_t> readVarint(std::span<const std::uint8_t> in, std::s
     return std::nullopt;
 }
 
+namespace {
+
+// Where the first four equal bytes at or after `from` begin (in.size() if
+// nowhere). Six positions a step: a byte equal to its neighbour shows as a
+// zero byte in the word xor the word one byte on, and three zero bytes in a
+// row mark four equal bytes.
+std::size_t nextRun(std::span<const std::uint8_t> in, std::size_t from) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    std::size_t k = from;
+    for (; k + 9 <= in.size(); k += 6) {
+        std::uint64_t word, next;
+        std::memcpy(&word, in.data() + k, 8);
+        std::memcpy(&next, in.data() + k + 1, 8);
+        const std::uint64_t diff = word ^ next;
+        const std::uint64_t zero = ~(((diff & kLow7) + kLow7) | diff | kLow7);
+        const std::uint64_t runs = zero & (zero >> 8) & (zero >> 16);
+        if (runs != 0) return k + static_cast<std::size_t>(std::countr_zero(runs)) / 8;
+    }
+    for (; k + kMinRun <= in.size(); ++k) {
+        if (in[k] == in[k + 1] && in[k] == in[k + 2] && in[k] == in[k + 3]) return k;
+    }
+    return in.size();
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> packRuns(std::span<const std::uint8_t> in) {
     if (in.size() > UINT32_MAX) return std::nullopt;
     std::vector<std::uint8_t> out;
     out.reserve(in.size());
     std::size_t literalStart = 0;
     bool packedAny = false;
-    for (std::size_t i = 0; i < in.size();) {
-        std::size_t end = i + 1;
+    for (std::size_t i = nextRun(in, 0); i < in.size(); i = nextRun(in, literalStart)) {
+        std::size_t end = i + kMinRun;
         while (end < in.size() && in[end] == in[i]) ++end;
-        if (end - i >= kMinRun) {
-            // The run's first byte closes the literal stretch; the repeat
-            // count then covers the rest of the run.
-            appendVarint(out, static_cast<std::uint32_t>(i + 1 - literalStart));
-            appendBytes(out, in.subspan(literalStart, i + 1 - literalStart));
-            appendVarint(out, static_cast<std::uint32_t>(end - i - 1));
-            literalStart = end;
-            packedAny = true;
-            if (out.size() >= in.size()) return std::nullopt;
-        }
-        i = end;
+        // The run's first byte closes the literal stretch; the repeat count
+        // then covers the rest of the run.
+        appendVarint(out, static_cast<std::uint32_t>(i + 1 - literalStart));
+        appendBytes(out, in.subspan(literalStart, i + 1 - literalStart));
+        appendVarint(out, static_cast<std::uint32_t>(end - i - 1));
+        literalStart = end;
+        packedAny = true;
+        if (out.size() >= in.size()) return std::nullopt;
     }
     if (!packedAny) return std::nullopt;
     appendVarint(out, static_cast<std::uint32_t>(in.size() - literalStart));
@@ -144,109 +164,122 @@ std::optional<std::vector<std::uint8_t>> unpackRuns(std::span<const std::uint8_t
 
 namespace {
 
-// The bytes of an entry (key followed by data) without joining them.
-struct EntryBytes {
-    std::string_view key, data;
-    std::size_t size() const { return key.size() + data.size(); }
-    char at(std::size_t i) const { return i < key.size() ? key[i] : data[i - key.size()]; }
-};
+EntryBlock blockOf(std::span<const Entry> entries) {
+    EntryBlock block;
+    std::size_t bytes = 0;
+    for (const Entry& e : entries) bytes += e.key.size() + e.data.size();
+    block.reserve(bytes, entries.size());
+    for (const Entry& e : entries) block.append(e.key, e.data);
+    return block;
+}
 
-std::size_t sharedPrefix(const EntryBytes& a, const EntryBytes& b, std::size_t limit) {
+std::vector<Entry> entriesOf(const EntryBlock& block) {
+    std::vector<Entry> entries;
+    entries.reserve(block.size());
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        entries.push_back({std::string(block.key(i)), std::string(block.data(i))});
+    }
+    return entries;
+}
+
+// How many leading bytes, up to `limit`, `a` and `b` share; eight at a
+// time, since neighbouring keys mostly share most of their bytes.
+std::size_t sharedPrefix(std::string_view a, std::string_view b, std::size_t limit) {
+    static_assert(std::endian::native == std::endian::little);
     std::size_t n = 0;
-    while (n < limit && a.at(n) == b.at(n)) ++n;
+    for (; n + 8 <= limit; n += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + n, 8);
+        std::memcpy(&y, b.data() + n, 8);
+        if (x != y) return n + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
     return n;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> packEntries(std::span<const Entry> entries) {
+std::vector<std::uint8_t> packEntries(const EntryBlock& entries) {
     std::vector<std::uint8_t> out;
-    std::size_t bound = 0;
-    for (const Entry& e : entries) bound += entryBoundSize(e);
-    out.reserve(bound);
-    EntryBytes previous{};
+    out.reserve(entries.boundSize());
+    std::string_view previous;
+    std::size_t previousKeyLength = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Entry& entry = entries[i];
-        const EntryBytes bytes{entry.key, entry.data};
+        const std::string_view bytes = entries.bytes(i);
+        const std::size_t keyLength = entries.key(i).size();
         assert(bytes.size() <= kMaxU16);
-        assert(i == 0 || compareKeys(entries[i - 1].key, entry.key) < 0);
+        assert(i == 0 || compareKeys(entries.key(i - 1), entries.key(i)) < 0);
         const std::size_t limit =
             std::min({std::size_t{kSharedMask}, bytes.size(), previous.size()});
         const std::size_t shared = sharedPrefix(bytes, previous, limit);
 
         auto flag = static_cast<std::uint8_t>(shared);
         if (bytes.size() != previous.size()) flag |= kFlagTotalLength;
-        if (entry.key.size() != previous.key.size()) flag |= kFlagKeyLength;
+        if (keyLength != previousKeyLength) flag |= kFlagKeyLength;
         out.push_back(flag);
         if ((flag & kFlagTotalLength) != 0) appendU16(out, bytes.size());
-        if ((flag & kFlagKeyLength) != 0) appendU16(out, entry.key.size());
-        if (shared < entry.key.size()) {
-            out.insert(out.end(), entry.key.begin() + static_cast<std::ptrdiff_t>(shared),
-                       entry.key.end());
-            out.insert(out.end(), entry.data.begin(), entry.data.end());
-        } else {
-            out.insert(out.end(),
-                       entry.data.begin() + static_cast<std::ptrdiff_t>(shared - entry.key.size()),
-                       entry.data.end());
-        }
+        if ((flag & kFlagKeyLength) != 0) appendU16(out, keyLength);
+        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(shared), bytes.end());
         previous = bytes;
+        previousKeyLength = keyLength;
     }
     return out;
 }
 
-std::optional<std::vector<Entry>> unpackEntries(std::span<const std::uint8_t> body,
-                                                std::size_t count) {
-    std::vector<Entry> entries;
+std::vector<std::uint8_t> packEntries(std::span<const Entry> entries) {
+    return packEntries(blockOf(entries));
+}
+
+bool unpackEntries(std::span<const std::uint8_t> body, std::size_t count, EntryBlock* entries) {
+    entries->clear();
     // Every entry takes at least its flag byte, so a hostile count cannot
     // make this reserve more than the body could hold.
-    entries.reserve(std::min(count, body.size()));
+    entries->reserve(body.size(), std::min(count, body.size()));
     std::size_t pos = 0;
+    // The previous entry's bytes, kept aside: the block's buffer may move
+    // while entries are added.
+    std::string previous;
+    std::size_t previousKeyLength = 0;
+    std::string bytes;
     for (std::size_t n = 0; n < count; ++n) {
-        if (pos >= body.size()) return std::nullopt;
+        if (pos >= body.size()) return false;
         const std::uint8_t flag = body[pos++];
-        const std::size_t previousSize =
-            entries.empty() ? 0 : entries.back().key.size() + entries.back().data.size();
-        std::size_t total = previousSize;
-        std::size_t keyLength = entries.empty() ? 0 : entries.back().key.size();
+        std::size_t total = previous.size();
+        std::size_t keyLength = previousKeyLength;
         if ((flag & kFlagTotalLength) != 0) {
             const auto value = readU16At(body, pos);
-            if (!value) return std::nullopt;
+            if (!value) return false;
             total = *value;
         }
         if ((flag & kFlagKeyLength) != 0) {
             const auto value = readU16At(body, pos);
-            if (!value) return std::nullopt;
+            if (!value) return false;
             keyLength = *value;
         }
         const std::size_t shared = flag & kSharedMask;
-        if (shared > previousSize || shared > total || keyLength > total) return std::nullopt;
+        if (shared > previous.size() || shared > total || keyLength > total) return false;
         const std::size_t own = total - shared;
-        if (own > body.size() - pos) return std::nullopt;
+        if (own > body.size() - pos) return false;
 
         // The entry's bytes are the previous entry's first `shared` bytes
-        // followed by its own; split them into key and data directly.
-        const char* own_bytes = reinterpret_cast<const char*>(body.data() + pos);
-        const EntryBytes before =
-            entries.empty() ? EntryBytes{} : EntryBytes{entries.back().key, entries.back().data};
-        Entry entry;
-        entry.key.resize(keyLength);
-        entry.data.resize(total - keyLength);
-        for (std::size_t i = 0; i < total; ++i) {
-            const char c = i < shared ? before.at(i) : own_bytes[i - shared];
-            if (i < keyLength) {
-                entry.key[i] = c;
-            } else {
-                entry.data[i - keyLength] = c;
-            }
-        }
+        // followed by its own.
+        bytes.assign(previous, 0, shared);
+        bytes.append(reinterpret_cast<const char*>(body.data() + pos), own);
         pos += own;
-        if (!entries.empty() && compareKeys(entries.back().key, entry.key) >= 0) {
-            return std::nullopt;
-        }
-        entries.push_back(std::move(entry));
+        const std::string_view key = std::string_view(bytes).substr(0, keyLength);
+        if (n > 0 && compareKeys(entries->key(n - 1), key) >= 0) return false;
+        entries->append(key, std::string_view(bytes).substr(keyLength));
+        std::swap(previous, bytes);
+        previousKeyLength = keyLength;
     }
-    if (pos != body.size()) return std::nullopt;
-    return entries;
+    return pos == body.size();
+}
+
+std::optional<std::vector<Entry>> unpackEntries(std::span<const std::uint8_t> body,
+                                                std::size_t count) {
+    EntryBlock block;
+    if (!unpackEntries(body, count, &block)) return std::nullopt;
+    return entriesOf(block);
 }
 
 std::size_t entryBoundSize(const Entry& entry) {
@@ -258,12 +291,12 @@ std::size_t expandedPageSize(const Page& page) {
            packEntries(page.entries).size();
 }
 
-std::vector<std::uint8_t> encodePage(const Page& page) {
-    assert(page.level == 0 ? page.children.empty()
-                           : page.children.size() == page.entries.size() + 1);
-    assert(page.entries.size() <= kMaxU16 && page.children.size() <= kMaxU16);
-    const std::vector<std::uint8_t> body = packEntries(page.entries);
-    const std::size_t prefix = kPageHeaderSize + kChildAddressSize * page.children.size();
+std::vector<std::uint8_t> encodePage(std::uint8_t level, std::span<const std::uint32_t> children,
+                                     const EntryBlock& entries) {
+    assert(level == 0 ? children.empty() : children.size() == entries.size() + 1);
+    assert(entries.size() <= kMaxU16 && children.size() <= kMaxU16);
+    const std::vector<std::uint8_t> body = packEntries(entries);
+    const std::size_t prefix = kPageHeaderSize + kChildAddressSize * children.size();
     const std::size_t expanded = prefix + body.size();
     assert(expanded <= kMaxU16);
     const std::optional<std::vector<std::uint8_t>> packed = packRuns(body);
@@ -272,15 +305,22 @@ std::vector<std::uint8_t> encodePage(const Page& page) {
     assert(stored <= kMaxPageBytes);
 
     std::vector<std::uint8_t> out;
-    out.reserve(stored);
-    appendU32(out, page.address);
+    out.reserve(paddedPageSize(stored));
+    appendU32(out, 0);
     appendU16(out, stored);
     appendU16(out, expanded);
-    appendU16(out, page.entries.size());
-    appendU16(out, page.children.size());
-    out.push_back(page.level);
-    for (const std::uint32_t child : page.children) appendU32(out, child);
+    appendU16(out, entries.size());
+    appendU16(out, children.size());
+    out.push_back(level);
+    for (const std::uint32_t child : children) appendU32(out, child);
     appendBytes(out, storedBody);
+    return out;
+}
+
+std::vector<std::uint8_t> encodePage(const Page& page) {
+    std::vector<std::uint8_t> out = encodePage(page.level, page.children, blockOf(page.entries));
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(page.address >> (8 * i));
     return out;
 }
 
@@ -296,51 +336,59 @@ std::optional<PageHeader> decodePageHeader(std::span<const std::uint8_t> bytes) 
     return header;
 }
 
-std::optional<Page> decodePage(std::span<const std::uint8_t> bytes, std::uint32_t expectedAddress,
-                               std::string* error) {
+bool decodePage(std::span<const std::uint8_t> bytes, std::uint32_t expectedAddress,
+                PageContent* page, std::string* error) {
+    const auto fail = [error](const char* text) {
+        if (error != nullptr) *error = text;
+        return false;
+    };
     const std::optional<PageHeader> header = decodePageHeader(bytes);
-    if (!header) return fail(error, "page header truncated");
-    if (header->address != expectedAddress) return fail(error, "page address mismatch");
-    if (header->storedLength > kMaxPageBytes) {
-        return fail(error, "stored length beyond the page size limit");
-    }
-    if (header->storedLength > bytes.size()) return fail(error, "page truncated");
+    if (!header) return fail("page header truncated");
+    if (header->address != expectedAddress) return fail("page address mismatch");
+    if (header->storedLength > kMaxPageBytes)
+        return fail("stored length beyond the page size limit");
+    if (header->storedLength > bytes.size()) return fail("page truncated");
     if (header->storedLength > header->expandedLength) {
-        return fail(error, "stored length exceeds expanded length");
+        return fail("stored length exceeds expanded length");
     }
-    if (header->level == 0 && header->childCount != 0) {
-        return fail(error, "leaf page with child pages");
-    }
-    if (header->level != 0 && header->childCount == 0) {
-        return fail(error, "index page without child pages");
-    }
+    if (header->level == 0 && header->childCount != 0) return fail("leaf page with child pages");
+    if (header->level != 0 && header->childCount == 0)
+        return fail("index page without child pages");
     if (header->level != 0 && header->entryCount + 1 != header->childCount) {
-        return fail(error, "index page entry count does not match its children");
+        return fail("index page entry count does not match its children");
     }
     const std::size_t prefix = kPageHeaderSize + kChildAddressSize * header->childCount;
-    if (prefix > header->storedLength) return fail(error, "child table does not fit the page");
+    if (prefix > header->storedLength) return fail("child table does not fit the page");
 
     const std::span<const std::uint8_t> storedBody =
         bytes.subspan(prefix, header->storedLength - prefix);
     std::optional<std::vector<std::uint8_t>> expandedBody;
     if (header->storedLength < header->expandedLength) {
         expandedBody = unpackRuns(storedBody, header->expandedLength - prefix);
-        if (!expandedBody) return fail(error, "malformed run-length packing");
+        if (!expandedBody) return fail("malformed run-length packing");
     }
-    std::optional<std::vector<Entry>> entries =
-        unpackEntries(expandedBody ? std::span<const std::uint8_t>(*expandedBody) : storedBody,
-                      header->entryCount);
-    if (!entries)
-        return fail(error, "internal error: entries do not add up to the expanded length");
-
-    Page page;
-    page.address = header->address;
-    page.level = header->level;
-    page.children.reserve(header->childCount);
+    if (!unpackEntries(expandedBody ? std::span<const std::uint8_t>(*expandedBody) : storedBody,
+                       header->entryCount, &page->entries)) {
+        return fail("internal error: entries do not add up to the expanded length");
+    }
+    page->address = header->address;
+    page->level = header->level;
+    page->children.resize(header->childCount);
     for (std::size_t i = 0; i < header->childCount; ++i) {
-        page.children.push_back(readU32(bytes, kPageHeaderSize + kChildAddressSize * i));
+        page->children[i] = readU32(bytes, kPageHeaderSize + kChildAddressSize * i);
     }
-    page.entries = std::move(*entries);
+    return true;
+}
+
+std::optional<Page> decodePage(std::span<const std::uint8_t> bytes, std::uint32_t expectedAddress,
+                               std::string* error) {
+    PageContent content;
+    if (!decodePage(bytes, expectedAddress, &content, error)) return std::nullopt;
+    Page page;
+    page.address = content.address;
+    page.level = content.level;
+    page.children = std::move(content.children);
+    page.entries = entriesOf(content.entries);
     return page;
 }
 

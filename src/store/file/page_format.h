@@ -38,6 +38,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/file/entry_block.h"
+
 namespace chronoly {
 
 inline constexpr std::size_t kFileHeaderSize = 512;
@@ -57,6 +59,15 @@ struct Page {
     std::uint8_t level = 0;
     std::vector<std::uint32_t> children;  // index pages only
     std::vector<Entry> entries;
+};
+
+// The same page with its entries in one block, the form the entry tree
+// keeps its pages in.
+struct PageContent {
+    std::uint32_t address = 0;
+    std::uint8_t level = 0;
+    std::vector<std::uint32_t> children;
+    EntryBlock entries;
 };
 
 // The order entries are kept in: bytes compared as unsigned values, a key
@@ -87,8 +98,11 @@ std::optional<std::vector<std::uint8_t>> unpackRuns(std::span<const std::uint8_t
 // entries are not strictly ascending by compareKeys.
 // packEntries REQUIRES: keys strictly ascending, key + data <= 65535 bytes.
 std::vector<std::uint8_t> packEntries(std::span<const Entry> entries);
+std::vector<std::uint8_t> packEntries(const EntryBlock& entries);
 std::optional<std::vector<Entry>> unpackEntries(std::span<const std::uint8_t> body,
                                                 std::size_t count);
+// Into `entries` (emptied first); false where the other gives nullopt.
+bool unpackEntries(std::span<const std::uint8_t> body, std::size_t count, EntryBlock* entries);
 
 // Bytes an entry may take at most in the packed body (flag, both lengths,
 // all bytes); a page whose entries add up to no more than what fits is
@@ -102,6 +116,9 @@ std::size_t expandedPageSize(const Page& page);
 // the expanded length fits 65535, and the page has the shape decodePage
 // accepts: a leaf no children, an index page one child more than entries.
 std::vector<std::uint8_t> encodePage(const Page& page);
+// The same from its parts, with the address field left 0 for the writer.
+std::vector<std::uint8_t> encodePage(std::uint8_t level, std::span<const std::uint32_t> children,
+                                     const EntryBlock& entries);
 
 // Reads the 13-byte header only.
 struct PageHeader {
@@ -122,6 +139,9 @@ std::optional<PageHeader> decodePageHeader(std::span<const std::uint8_t> bytes);
 // description; arbitrary bytes never crash it.
 std::optional<Page> decodePage(std::span<const std::uint8_t> bytes, std::uint32_t expectedAddress,
                                std::string* error = nullptr);
+// The same into `page`; false where the other gives nullopt.
+bool decodePage(std::span<const std::uint8_t> bytes, std::uint32_t expectedAddress,
+                PageContent* page, std::string* error = nullptr);
 
 // Space a page of `storedLength` bytes occupies in the file.
 inline std::size_t paddedPageSize(std::size_t storedLength) {

@@ -11,6 +11,8 @@ namespace chronoly {
 namespace {
 
 constexpr std::uint32_t kMaxFileEnd = 0xFFFFFF00u;
+// Adjacent pages are written together up to this much at a time.
+constexpr std::size_t kMaxRunBytes = 256 * 1024;
 
 Status damaged(const std::string& why) { return Status::driver(driver_err::kDamagedFile, why); }
 
@@ -42,8 +44,9 @@ bool isInterruptedCreation(std::span<const std::uint8_t> bytes) {
 // fits, else at the end of the page area.
 class RecordFile::Writer final : public PageWriter {
 public:
-    Writer(RandomAccessFile& file, FreeSpace& available, std::uint32_t& end)
-        : file_(file), available_(available), end_(end) {}
+    Writer(RandomAccessFile& file, FreeSpace& available, std::uint32_t& end,
+           std::vector<std::uint8_t>& runBuffer)
+        : file_(file), available_(available), end_(end), runBuffer_(runBuffer) {}
 
     Status place(std::uint32_t space, std::uint32_t* offset) {
         if (auto at = available_.allocate(space)) {
@@ -58,11 +61,45 @@ public:
         return Status::success();
     }
 
-    Status write(std::uint32_t offset, std::vector<std::uint8_t>& bytes) {
+    // Pages are gathered and reach the file in runs of adjacent pages, one
+    // write a run: a change writes hundreds of pages, most of them side by
+    // side at the end of the page area or in a large free extent.
+    void write(std::uint32_t offset, std::vector<std::uint8_t>& bytes) {
         for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(offset >> (8 * i));
         bytes.resize(roundUp(bytes.size(), kWriteBlock), 0);
-        IoStatus io = file_.write(offset, bytes);
-        return io.ok() ? Status::success() : Status::fromErrno(io.error, "Writing a page");
+        pending_.push_back({offset, std::move(bytes)});
+    }
+
+    Status writePending() {
+        std::sort(pending_.begin(), pending_.end(),
+                  [](const Pending& a, const Pending& b) { return a.offset < b.offset; });
+        // One buffer of bounded size, kept between commits.
+        std::vector<std::uint8_t>& run = runBuffer_;
+        run.clear();
+        std::uint32_t runStart = 0;
+        const auto writeRun = [&]() -> Status {
+            if (run.empty()) return Status::success();
+            IoStatus io = file_.write(runStart, run);
+            run.clear();
+            return io.ok() ? Status::success() : Status::fromErrno(io.error, "Writing pages");
+        };
+        for (Pending& page : pending_) {
+            // Padding up to the next page keeps a run's pages where they
+            // belong; it lies in space the page holds.
+            if (!run.empty() && (runStart + roundUp(run.size(), kPageUnit) != page.offset ||
+                                 run.size() >= kMaxRunBytes)) {
+                Status s = writeRun();
+                if (!s.ok()) return s;
+            }
+            if (run.empty()) {
+                runStart = page.offset;
+            } else {
+                run.resize(roundUp(run.size(), kPageUnit), 0);
+            }
+            run.insert(run.end(), page.bytes.begin(), page.bytes.end());
+        }
+        pending_.clear();
+        return writeRun();
     }
 
     Status writePage(std::vector<std::uint8_t>& bytes, std::uint32_t* address,
@@ -71,13 +108,21 @@ public:
         Status s = place(space, address);
         if (!s.ok()) return s;
         *spaceBytes = space;
-        return write(*address, bytes);
+        write(*address, bytes);
+        return Status::success();
     }
 
 private:
+    struct Pending {
+        std::uint32_t offset;
+        std::vector<std::uint8_t> bytes;
+    };
+
     RandomAccessFile& file_;
     FreeSpace& available_;
     std::uint32_t& end_;
+    std::vector<std::uint8_t>& runBuffer_;
+    std::vector<Pending> pending_;
 };
 
 RecordFile::RecordFile(FileSystem& fs, std::string path, std::unique_ptr<RandomAccessFile> file)
@@ -203,9 +248,22 @@ Status RecordFile::refresh() {
 }
 
 Status RecordFile::beginRead(std::chrono::milliseconds wait) {
-    if (readDepth_ > 0 || changeDepth_ > 0) {
+    // Reads inside a change see the change; reads inside a read already
+    // hold the slot, and the state cannot move while they do.
+    if (changeDepth_ > 0 || (readDepth_ > 0 && slot_ && !writerWaiting())) {
         ++readDepth_;
         return Status::success();
+    }
+    if (slot_) {
+        // A long read sequence steps aside for a writer waiting at the
+        // turnstile, and queues there behind it: the writer lets go of the
+        // turnstile once it has the file, and the slot comes free again
+        // when its change is done.
+        file_->unlock(kLockBase + *slot_, 1);
+        slot_.reset();
+        Status s = waitForLock(kTurnstile, 1, fs_.now() + wait);
+        if (!s.ok()) return s;
+        file_->unlock(kTurnstile, 1);
     }
     Status s = takeReaderSlot(wait);
     if (!s.ok()) return s;
@@ -215,8 +273,20 @@ Status RecordFile::beginRead(std::chrono::milliseconds wait) {
         slot_.reset();
         return s;
     }
+    slotCheckedAt_ = fs_.now();
     ++readDepth_;
     return Status::success();
+}
+
+bool RecordFile::writerWaiting() {
+    const auto now = fs_.now();
+    if (now - slotCheckedAt_ < kSlotCheckInterval) return false;
+    slotCheckedAt_ = now;
+    // Writers hold the turnstile while they wait for the readers to leave;
+    // so does a reader refused a slot, which the same stepping aside helps.
+    if (!file_->tryLock(kTurnstile, 1)) return true;
+    file_->unlock(kTurnstile, 1);
+    return false;
 }
 
 void RecordFile::endRead() {
@@ -233,8 +303,13 @@ Status RecordFile::beginChange(std::chrono::milliseconds wait) {
         return Status::success();
     }
     // Taking the exclusive range while holding our own slot would merge the
-    // two, and dropping the slot later would punch a hole in the range.
-    assert(!slot_);
+    // two, and dropping the slot later would punch a hole in the range. A
+    // read sequence of this process lets go of its slot for the change and
+    // takes it again at its next read, reading the new state.
+    if (slot_) {
+        file_->unlock(kLockBase + *slot_, 1);
+        slot_.reset();
+    }
     // Writers pass the turnstile on their way in, where a waiting reader
     // can stop them.
     // One deadline for both locks: the caller's wait is the whole wait.
@@ -293,7 +368,7 @@ Status RecordFile::loadFreeSpace() {
         if (n >= maxPages) return damaged("The free-space map loops");
         Page page;
         std::uint32_t space = 0;
-        Status s = readPage(address, &page, &space);
+        Status s = readStoredPage(address, &page, &space);
         if (!s.ok()) return s;
         std::vector<Extent> extents;
         std::uint32_t ownSpace = 0, next = 0;
@@ -328,7 +403,7 @@ Status RecordFile::writeCommit() {
     // is cut short, the state before it is still whole.
     FreeSpace available = free_;
     std::uint32_t end = state_.endOffset;
-    Writer writer(*file_, available, end);
+    Writer writer(*file_, available, end, writeBuffer_);
     std::uint32_t root = 0;
     s = tree_.flush(writer, &root);
     if (!s.ok()) return s;
@@ -367,10 +442,11 @@ Status RecordFile::writeCommit() {
         page.entries = freeMapEntries(chunk, mapPages[i].length, nextPage);
         std::vector<std::uint8_t> bytes = encodePage(page);
         assert(paddedPageSize(bytes.size()) <= mapPages[i].length);
-        s = writer.write(mapPages[i].offset, bytes);
-        if (!s.ok()) return s;
+        writer.write(mapPages[i].offset, bytes);
     }
     assert(taken == extents.size());
+    s = writer.writePending();
+    if (!s.ok()) return s;
 
     IoStatus io = file_->sync();
     if (!io.ok()) return Status::fromErrno(io.error, "Syncing " + path_);
@@ -399,26 +475,46 @@ Status RecordFile::writeCommit() {
     return Status::success();
 }
 
-Status RecordFile::readPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) {
+Status RecordFile::readPageBytes(std::uint32_t address) {
     if (address < 512 || (address - 512) % 256 != 0 || address >= state_.endOffset) {
         return damaged("Page address " + std::to_string(address) + " out of place");
     }
     const std::size_t want = std::min<std::size_t>(kMaxPageBytes, state_.endOffset - address);
-    std::vector<std::uint8_t> bytes(want);
+    pageBytes_.resize(want);
     std::size_t got = 0;
-    IoStatus io = file_->read(address, bytes, &got);
+    IoStatus io = file_->read(address, pageBytes_, &got);
     if (!io.ok()) return Status::fromErrno(io.error, "Reading " + path_);
-    bytes.resize(got);
-    std::string why;
-    auto decoded = decodePage(bytes, address, &why);
-    if (!decoded) return damaged("Damaged page at offset " + std::to_string(address) + ": " + why);
-    auto header = decodePageHeader(bytes);
+    pageBytes_.resize(got);
+    return Status::success();
+}
+
+Status RecordFile::pageSpace(std::uint32_t address, std::uint32_t* spaceBytes) const {
+    auto header = decodePageHeader(pageBytes_);
     *spaceBytes = static_cast<std::uint32_t>(paddedPageSize(header->storedLength));
     if (address + static_cast<std::uint64_t>(*spaceBytes) > state_.endOffset) {
         return damaged("Page at offset " + std::to_string(address) + " runs past the end");
     }
-    *page = std::move(*decoded);
     return Status::success();
+}
+
+Status RecordFile::readPage(std::uint32_t address, PageContent* page, std::uint32_t* spaceBytes) {
+    Status s = readPageBytes(address);
+    if (!s.ok()) return s;
+    std::string why;
+    if (!decodePage(pageBytes_, address, page, &why)) {
+        return damaged("Damaged page at offset " + std::to_string(address) + ": " + why);
+    }
+    return pageSpace(address, spaceBytes);
+}
+
+Status RecordFile::readStoredPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) {
+    Status s = readPageBytes(address);
+    if (!s.ok()) return s;
+    std::string why;
+    auto decoded = decodePage(pageBytes_, address, &why);
+    if (!decoded) return damaged("Damaged page at offset " + std::to_string(address) + ": " + why);
+    *page = std::move(*decoded);
+    return pageSpace(address, spaceBytes);
 }
 
 Status RecordFile::lockNamed(std::uint32_t n, std::chrono::milliseconds wait) {

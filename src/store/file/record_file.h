@@ -36,6 +36,10 @@ namespace chronoly {
 inline constexpr std::uint64_t kLockBase = 1ull << 31;
 inline constexpr std::uint64_t kReaderSlots = 1024;
 inline constexpr std::uint64_t kTurnstile = kLockBase + kReaderSlots;
+// How long a read sequence holds its slot before it looks for a waiting
+// writer; writers retry every 200 us to 10 ms, so this adds little to their
+// wait and keeps the look off the path of nearly every read.
+inline constexpr std::chrono::milliseconds kSlotCheckInterval{2};
 
 class RecordFile : private PageReader {
 public:
@@ -53,6 +57,13 @@ public:
 
     // Reads: the tree reflects the latest committed state between
     // beginRead() and endRead(). Inside a change, reads see the change.
+    // Reads nest: an outer read makes the inner ones a sequence that takes
+    // the slot and checks the header once, not once per read. A sequence
+    // holds writers of other processes off only while it runs, and not even
+    // that long once one waits at the turnstile: every few milliseconds the
+    // next read looks, and lets a waiting writer pass (reading its new
+    // state afterwards). A change of this process inside a sequence passes
+    // the same way.
     Status beginRead(std::chrono::milliseconds wait);
     void endRead();
 
@@ -78,19 +89,24 @@ public:
     Status loadFreeSpace();
     const FreeSpace& freeSpace() const { return free_; }
     const std::vector<Extent>& freeMapPages() const { return freeMapPages_; }
-    Status readStoredPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) {
-        return readPage(address, page, spaceBytes);
-    }
+    Status readStoredPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes);
 
 private:
     RecordFile(FileSystem& fs, std::string path, std::unique_ptr<RandomAccessFile> file);
 
-    Status readPage(std::uint32_t address, Page* page, std::uint32_t* spaceBytes) override;
+    Status readPage(std::uint32_t address, PageContent* page, std::uint32_t* spaceBytes) override;
+    // Reads the stored bytes of the page at `address` into pageBytes_.
+    Status readPageBytes(std::uint32_t address);
+    // The space the page in pageBytes_ holds, checked against the end.
+    Status pageSpace(std::uint32_t address, std::uint32_t* spaceBytes) const;
     Status refresh();
     Status waitForLock(std::uint64_t offset, std::uint64_t length,
                        std::chrono::steady_clock::time_point deadline);
     Status takeReaderSlot(std::chrono::milliseconds wait);
     bool tryReaderSlots();
+    // Within a read sequence: whether a writer waits, looked at no more
+    // often than kSlotCheckInterval.
+    bool writerWaiting();
     Status writeCommit();
     void abandonChange();
 
@@ -105,11 +121,34 @@ private:
     EntryTree tree_;
     FreeSpace free_;
     std::vector<Extent> freeMapPages_;
+    std::vector<std::uint8_t> pageBytes_;    // the page being read, kept for its capacity
+    std::vector<std::uint8_t> writeBuffer_;  // pages being written, likewise
     bool freeSpaceLoaded_ = false;
     int readDepth_ = 0;
     int changeDepth_ = 0;
     std::optional<std::uint64_t> slot_;
     std::uint64_t nextSlot_ = 0;
+    std::chrono::steady_clock::time_point slotCheckedAt_{};
+};
+
+// Holds a read of the file while it lives: for one operation, or around a
+// sequence of them (a scan, a page of a list, a search), which then pay the
+// lock and the header check once between them.
+class ReadScope {
+public:
+    ReadScope(RecordFile& file, std::chrono::milliseconds wait) : file_(file) {
+        status_ = file_.beginRead(wait);
+    }
+    ~ReadScope() {
+        if (status_.ok()) file_.endRead();
+    }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+    const Status& status() const { return status_; }
+
+private:
+    RecordFile& file_;
+    Status status_;
 };
 
 }  // namespace chronoly

@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "runtime/clock.h"
+#include "runtime/text.h"
 #include "store/file/entry_keys.h"
 #include "store/file/key_encoding.h"
 #include "store/file/table_definition.h"
-#include "runtime/text.h"
 
 namespace chronoly {
 
@@ -17,21 +17,9 @@ namespace {
 
 Status damaged(const std::string& why) { return Status::driver(driver_err::kDamagedFile, why); }
 
-// Holds a read of the file for the length of one operation.
-class ReadScope {
-public:
-    ReadScope(RecordFile& file, std::chrono::milliseconds wait) : file_(file) {
-        status_ = file_.beginRead(wait);
-    }
-    ~ReadScope() {
-        if (status_.ok()) file_.endRead();
-    }
-    const Status& status() const { return status_; }
-
-private:
-    RecordFile& file_;
-    Status status_;
-};
+std::string_view asBytes(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 // Holds a change of the file for the length of one operation. Inside a
 // transaction the change is the transaction's: a failed operation leaves
@@ -161,7 +149,7 @@ TableName splitDeclaredName(std::string_view declared) {
 // ---- opening and creating ----
 
 TableHandle::TableHandle(const TableLayout& layout, RecordFileRegistry& registry)
-    : layout_(layout), registry_(registry) {}
+    : layout_(layout), registry_(registry), scratch_(layout) {}
 
 TableHandle::~TableHandle() = default;
 
@@ -169,7 +157,7 @@ Status TableHandle::resolveTable(RecordFile& file, bool checkKeys, std::uint32_t
     const TableName name = splitDeclaredName(layout_.declaredName);
     EntryTree& tree = file.tree();
     // Table names are few; find ours without regard to case.
-    std::optional<Entry> e;
+    std::optional<EntryView> e;
     Status s = tree.seek(tableNameKey(""), Seek::AtOrAfter, &e);
     std::optional<std::uint32_t> number;
     while (s.ok() && e && startsWith(e->key, tableNameKey(""))) {
@@ -178,7 +166,7 @@ Status TableHandle::resolveTable(RecordFile& file, bool checkKeys, std::uint32_t
             number = readBigEndian32(e->data);
             break;
         }
-        const std::string key = e->key;
+        const std::string key(e->key);
         s = tree.seek(key, Seek::After, &e);
     }
     if (!s.ok()) return s;
@@ -187,7 +175,7 @@ Status TableHandle::resolveTable(RecordFile& file, bool checkKeys, std::uint32_t
     std::string stream;
     const std::string defPrefix = kindPrefix(*number, entry_kind::kDefinition);
     for (std::uint16_t part = 0;; ++part) {
-        std::optional<Entry> d;
+        std::optional<EntryView> d;
         s = tree.find(definitionKey(*number, part), &d);
         if (!s.ok()) return s;
         if (!d) break;
@@ -200,7 +188,7 @@ Status TableHandle::resolveTable(RecordFile& file, bool checkKeys, std::uint32_t
     if (!difference.empty()) return Status::error(err::kInvalidRecordDeclaration);
 
     if (checkKeys) {
-        std::optional<Entry> infoEntry;
+        std::optional<EntryView> infoEntry;
         s = tree.find(tableInfoKey(*number), &infoEntry);
         if (!s.ok()) return s;
         auto info = infoEntry ? TableInfo::decode(infoEntry->data) : std::nullopt;
@@ -250,21 +238,21 @@ Status TableHandle::create() {
     EntryTree& tree = file->tree();
     std::uint32_t number = newTableNumber();
     for (;;) {
-        std::optional<Entry> e;
+        std::optional<EntryView> e;
         s = tree.seek(tablePrefix(number), Seek::AtOrAfter, &e);
         if (!s.ok()) return s;
         if (!e || !startsWith(e->key, tablePrefix(number))) break;
         number = (number + 1) % 0xFE000000u;
     }
-    s = tree.put({tableNameKey(name.table), bigEndian32(number)});
+    s = tree.put(tableNameKey(name.table), bigEndian32(number));
     const std::vector<std::uint8_t> definition = encodeTableDefinition(layout_);
     for (std::size_t at = 0, part = 0; s.ok() && at < definition.size();
          at += kDefinitionPartSize, ++part) {
         const std::size_t n = std::min(kDefinitionPartSize, definition.size() - at);
-        s = tree.put({definitionKey(number, static_cast<std::uint16_t>(part)),
-                      std::string(reinterpret_cast<const char*>(&definition[at]), n)});
+        s = tree.put(definitionKey(number, static_cast<std::uint16_t>(part)),
+                     asBytes(std::span(definition).subspan(at, n)));
     }
-    if (s.ok()) s = tree.put({tableInfoKey(number), TableInfo{}.encode()});
+    if (s.ok()) s = tree.put(tableInfoKey(number), TableInfo{}.encode());
     if (!s.ok()) return s;
     return change.commit();
 }
@@ -321,13 +309,13 @@ std::string TableHandle::cursorKeyFor(int key, const Record& record, std::uint32
     return cursorKey;
 }
 
-std::uint32_t TableHandle::recordNumberOf(int key, const Entry& entry) const {
+std::uint32_t TableHandle::recordNumberOf(int key, EntryView entry) const {
     return recordNumberOfEntry(key < 0 ? nullptr : &layout_.keys[static_cast<std::size_t>(key)],
                                entry);
 }
 
 Status TableHandle::readInfo(TableInfo* info) {
-    std::optional<Entry> e;
+    std::optional<EntryView> e;
     Status s = file_->tree().find(tableInfoKey(table_), &e);
     if (!s.ok()) return s;
     auto decoded = e ? TableInfo::decode(e->data) : std::nullopt;
@@ -338,41 +326,49 @@ Status TableHandle::readInfo(TableInfo* info) {
 
 // ---- reading ----
 
+Record& TableHandle::scratch() {
+    // The caller's buffer it was swapped with may have another layout, or
+    // none left (moved from).
+    if (&scratch_.layout() != &layout_ || scratch_.image().size() != layout_.recordLength) {
+        scratch_ = Record(layout_);
+    }
+    return scratch_;
+}
+
 Status TableHandle::loadRecord(std::uint32_t number, Record& record) {
     EntryTree& tree = file_->tree();
-    std::optional<Entry> data;
+    std::optional<EntryView> data;
     Status s = tree.find(dataKey(table_, number), &data);
     if (!s.ok()) return s;
     if (!data) return Status::error(err::kRecordNotFound);
     if (data->data.size() != layout_.recordLength) {
         return damaged("Record " + std::to_string(number) + " has the wrong length");
     }
-    Record loaded(layout_);
-    std::copy(data->data.begin(), data->data.end(), loaded.image().begin());
+    std::copy(data->data.begin(), data->data.end(), record.image().begin());
+    record.setOrigin(std::nullopt);
     for (std::size_t m = 0; m < layout_.memos.size(); ++m) {
         const std::size_t capacity = layout_.memos[m].size;
         const std::string prefix = memoPrefix(table_, number, static_cast<std::uint8_t>(m));
-        std::string text;
-        std::optional<Entry> seg;
+        memoText_.clear();
+        std::optional<EntryView> seg;
         s = tree.seek(prefix, Seek::AtOrAfter, &seg);
         for (std::uint32_t expected = 0; s.ok() && seg && startsWith(seg->key, prefix);
              ++expected) {
             if (seg->key != memoKey(table_, number, static_cast<std::uint8_t>(m),
                                     static_cast<std::uint16_t>(expected)) ||
-                text.size() + seg->data.size() > capacity) {
+                memoText_.size() + seg->data.size() > capacity) {
                 return damaged("Memo of record " + std::to_string(number) + " is damaged");
             }
-            text += seg->data;
+            memoText_ += seg->data;
             // Only the last segment is short: no need to look further.
             if (seg->data.size() < kMemoSegmentSize) break;
-            const std::string key = seg->key;
+            const std::string key(seg->key);
             s = tree.seek(key, Seek::After, &seg);
         }
         if (!s.ok()) return s;
-        text.resize(capacity, ' ');
-        loaded.setMemo(text, static_cast<int>(m));
+        memoText_.resize(capacity, ' ');
+        record.setMemo(memoText_, static_cast<int>(m));
     }
-    record = std::move(loaded);
     return Status::success();
 }
 
@@ -406,7 +402,7 @@ Status TableHandle::step(Record& record, bool forward) {
     const std::string prefix = key_ < 0 ? kindPrefix(table_, entry_kind::kData)
                                         : kindPrefix(table_, static_cast<std::uint8_t>(key_));
     EntryTree& tree = file_->tree();
-    std::optional<Entry> e;
+    std::optional<EntryView> e;
     Status s;
     switch (cursor_) {
         case Cursor::Start:
@@ -429,11 +425,15 @@ Status TableHandle::step(Record& record, bool forward) {
             }
             break;
     }
-    treeCursorKey_ = e ? e->key : std::string();
+    if (e) {
+        treeCursorKey_ = e->key;
+    } else {
+        treeCursorKey_.clear();
+    }
     if (!s.ok()) return s;
     if (!e || !startsWith(e->key, prefix)) return Status::error(err::kRecordNotAvailable);
     const std::uint32_t number = recordNumberOf(key_, *e);
-    Record loaded(layout_);
+    Record& loaded = scratch();
     s = loadRecord(number, loaded);
     if (!s.ok())
         return s.code == err::kRecordNotFound ? damaged("Key entry without its record") : s;
@@ -441,7 +441,8 @@ Status TableHandle::step(Record& record, bool forward) {
     cursorKey_ = e->key;
     current_ = number;
     loaded.setOrigin(Record::Origin{number, loaded.digest()});
-    record = std::move(loaded);
+    // The caller's buffer becomes the next scratch: no allocation per read.
+    std::swap(record, loaded);
     return Status::success();
 }
 
@@ -449,20 +450,6 @@ Status TableHandle::next(Record& record) { return step(record, true); }
 Status TableHandle::previous(Record& record) { return step(record, false); }
 
 // ---- writing ----
-
-Record TableHandle::asStored(const Record& record) const {
-    // Memos come back from the file without trailing blanks, padded again
-    // to their capacity.
-    Record stored(layout_);
-    std::copy(record.image().begin(), record.image().end(), stored.image().begin());
-    for (std::size_t m = 0; m < layout_.memos.size(); ++m) {
-        std::string text = record.memo(static_cast<int>(m));
-        text.erase(text.find_last_not_of(' ') + 1);
-        text.resize(layout_.memos[m].size, ' ');
-        stored.setMemo(text, static_cast<int>(m));
-    }
-    return stored;
-}
 
 Status TableHandle::writeMemos(std::uint32_t number, const Record* old, const Record& record) {
     EntryTree& tree = file_->tree();
@@ -474,9 +461,9 @@ Status TableHandle::writeMemos(std::uint32_t number, const Record* old, const Re
         std::string text = record.memo(index);
         text.erase(text.find_last_not_of(' ') + 1);
         for (std::size_t at = 0, segment = 0; at < text.size(); at += kMemoSegmentSize, ++segment) {
-            s = tree.put({memoKey(table_, number, static_cast<std::uint8_t>(m),
-                                  static_cast<std::uint16_t>(segment)),
-                          text.substr(at, kMemoSegmentSize)});
+            s = tree.put(memoKey(table_, number, static_cast<std::uint8_t>(m),
+                                 static_cast<std::uint16_t>(segment)),
+                         std::string_view(text).substr(at, kMemoSegmentSize));
             if (!s.ok()) return s;
         }
     }
@@ -486,7 +473,7 @@ Status TableHandle::writeMemos(std::uint32_t number, const Record* old, const Re
 Status TableHandle::eraseRange(const std::string& prefix) {
     EntryTree& tree = file_->tree();
     for (;;) {
-        std::optional<Entry> e;
+        std::optional<EntryView> e;
         Status s = tree.seek(prefix, Seek::AtOrAfter, &e);
         if (!s.ok()) return s;
         if (!e || !startsWith(e->key, prefix)) return Status::success();
@@ -518,7 +505,7 @@ Status TableHandle::add(Record& record) {
     for (std::size_t k = 0; k < layout_.keys.size(); ++k) {
         keys[k] = keyEntry(static_cast<int>(k), record, number);
         if (keys[k] && !layout_.keys[k].allowsDuplicates()) {
-            std::optional<Entry> clash;
+            std::optional<EntryView> clash;
             s = tree.find(keys[k]->key, &clash);
             if (!s.ok()) return s;
             if (clash) {
@@ -529,19 +516,20 @@ Status TableHandle::add(Record& record) {
         }
     }
     const auto image = record.image();
-    s = tree.put({dataKey(table_, number), std::string(image.begin(), image.end())});
+    s = tree.put(dataKey(table_, number), asBytes(image));
     for (std::size_t k = 0; s.ok() && k < keys.size(); ++k) {
-        if (keys[k]) s = tree.put(*keys[k]);
+        if (keys[k]) s = tree.put(keys[k]->key, keys[k]->data);
     }
     if (s.ok()) s = writeMemos(number, nullptr, record);
     ++info.nextRecord;
     ++info.recordCount;
-    if (s.ok()) s = tree.put({tableInfoKey(table_), info.encode()});
+    if (s.ok()) s = tree.put(tableInfoKey(table_), info.encode());
     if (!s.ok()) return s;
     s = change.commit();
     if (!s.ok()) return s;
     current_ = number;
-    record.setOrigin(Record::Origin{number, asStored(record).digest()});
+    // Stored memos lose their trailing blanks, which the digest leaves out.
+    record.setOrigin(Record::Origin{number, record.digest()});
     if (key_ >= 0 && keys[static_cast<std::size_t>(key_)]) {
         cursor_ = Cursor::On;
         cursorKey_ = keys[static_cast<std::size_t>(key_)]->key;
@@ -559,7 +547,7 @@ Status TableHandle::put(Record& record) {
     if (!change.status().ok()) return change.status();
     EntryTree& tree = file_->tree();
     const std::uint32_t number = record.origin()->recordNumber;
-    Record stored(layout_);
+    Record& stored = scratch();
     Status s = loadRecord(number, stored);
     if (!s.ok()) return s;
     if (stored.digest() != record.origin()->digest) return Status::error(err::kRecordChanged);
@@ -571,7 +559,7 @@ Status TableHandle::put(Record& record) {
         if (!newKeys[k] || newKeys[k] == oldKeys[k] || layout_.keys[k].allowsDuplicates()) {
             continue;
         }
-        std::optional<Entry> clash;
+        std::optional<EntryView> clash;
         s = tree.find(newKeys[k]->key, &clash);
         if (!s.ok()) return s;
         if (clash) return Status::error(err::kDuplicateKey);
@@ -579,16 +567,17 @@ Status TableHandle::put(Record& record) {
     for (std::size_t k = 0; s.ok() && k < layout_.keys.size(); ++k) {
         if (oldKeys[k] == newKeys[k]) continue;
         if (oldKeys[k]) s = tree.erase(oldKeys[k]->key);
-        if (s.ok() && newKeys[k]) s = tree.put(*newKeys[k]);
+        if (s.ok() && newKeys[k]) s = tree.put(newKeys[k]->key, newKeys[k]->data);
     }
     const auto image = record.image();
-    if (s.ok()) s = tree.put({dataKey(table_, number), std::string(image.begin(), image.end())});
+    if (s.ok()) s = tree.put(dataKey(table_, number), asBytes(image));
     if (s.ok()) s = writeMemos(number, &stored, record);
     if (!s.ok()) return s;
     s = change.commit();
     if (!s.ok()) return s;
     current_ = number;
-    record.setOrigin(Record::Origin{number, asStored(record).digest()});
+    // Stored memos lose their trailing blanks, which the digest leaves out.
+    record.setOrigin(Record::Origin{number, record.digest()});
     if (cursor_ == Cursor::On && key_ >= 0 && newKeys[static_cast<std::size_t>(key_)]) {
         cursorKey_ = newKeys[static_cast<std::size_t>(key_)]->key;
     }
@@ -602,7 +591,7 @@ Status TableHandle::erase() {
     if (!change.status().ok()) return change.status();
     EntryTree& tree = file_->tree();
     const std::uint32_t number = *current_;
-    Record stored(layout_);
+    Record& stored = scratch();
     Status s = loadRecord(number, stored);
     if (!s.ok()) return s;
     for (std::size_t k = 0; s.ok() && k < layout_.keys.size(); ++k) {
@@ -616,7 +605,7 @@ Status TableHandle::erase() {
     if (s.ok()) s = readInfo(&info);
     if (s.ok()) {
         if (info.recordCount > 0) --info.recordCount;
-        s = tree.put({tableInfoKey(table_), info.encode()});
+        s = tree.put(tableInfoKey(table_), info.encode());
     }
     if (!s.ok()) return s;
     s = change.commit();
@@ -661,7 +650,7 @@ Status TableHandle::reget(const std::string& position, Record& record, int key) 
     if (!number) return Status::error(err::kRecordNotFound);
     ReadScope read(*file_, wait());
     if (!read.status().ok()) return read.status();
-    Record loaded(layout_);
+    Record& loaded = scratch();
     Status s = loadRecord(*number, loaded);
     if (!s.ok()) return s;
     if (key >= -1 && key < static_cast<int>(layout_.keys.size())) {
@@ -671,7 +660,7 @@ Status TableHandle::reget(const std::string& position, Record& record, int key) 
     }
     current_ = number;
     loaded.setOrigin(Record::Origin{*number, loaded.digest()});
-    record = std::move(loaded);
+    std::swap(record, loaded);
     return Status::success();
 }
 
@@ -684,7 +673,7 @@ Status TableHandle::reset(int key, const std::string& position) {
     if (!number) return Status::error(err::kRecordNotFound);
     ReadScope read(*file_, wait());
     if (!read.status().ok()) return read.status();
-    Record loaded(layout_);
+    Record& loaded = scratch();
     Status s = loadRecord(*number, loaded);
     if (!s.ok()) return s;
     key_ = key;
@@ -705,7 +694,7 @@ Status TableHandle::duplicate(int key, const Record& record, bool* collides) {
     }
     ReadScope read(*file_, wait());
     if (!read.status().ok()) return read.status();
-    std::optional<Entry> clash;
+    std::optional<EntryView> clash;
     Status s = file_->tree().find(entry->key, &clash);
     if (!s.ok()) return s;
     *collides = clash && (!current_ || recordNumberOf(key, *clash) != *current_);
@@ -733,9 +722,11 @@ Status TableHandle::rebuildKeys(bool full) {
     TableInfo info;
     std::uint32_t highest = 0;
     const std::string dataPrefix = kindPrefix(table_, entry_kind::kData);
-    std::optional<Entry> e;
+    std::optional<EntryView> e;
     Status s = tree.seek(dataPrefix, Seek::AtOrAfter, &e);
     while (s.ok() && e && startsWith(e->key, dataPrefix)) {
+        // What `e` shows is gone once the keys below change the tree.
+        const std::string key(e->key);
         const std::uint32_t number = recordNumberOf(-1, *e);
         if (e->key.size() != 9 || e->data.size() != layout_.recordLength) {
             return damaged("Record " + std::to_string(number) + " has the wrong length");
@@ -746,15 +737,14 @@ Status TableHandle::rebuildKeys(bool full) {
             const auto entry = keyEntry(static_cast<int>(k), record, number);
             if (!entry) continue;
             if (!layout_.keys[k].allowsDuplicates()) {
-                std::optional<Entry> clash;
+                std::optional<EntryView> clash;
                 s = tree.find(entry->key, &clash);
                 if (s.ok() && clash) return Status::error(err::kDuplicateKey);
             }
-            if (s.ok()) s = tree.put(*entry);
+            if (s.ok()) s = tree.put(entry->key, entry->data);
         }
         ++info.recordCount;
         highest = std::max(highest, number);
-        const std::string key = e->key;
         if (s.ok()) s = tree.seek(key, Seek::After, &e);
     }
     if (!s.ok()) return s;
@@ -763,8 +753,8 @@ Status TableHandle::rebuildKeys(bool full) {
         const std::string memoKind = kindPrefix(table_, entry_kind::kMemo);
         s = tree.seek(memoKind, Seek::AtOrAfter, &e);
         while (s.ok() && e && startsWith(e->key, memoKind)) {
-            const std::string key = e->key;
-            std::optional<Entry> owner;
+            const std::string key(e->key);
+            std::optional<EntryView> owner;
             s = tree.find(dataKey(table_, readBigEndian32(std::string_view(key).substr(5))),
                           &owner);
             if (s.ok() && !owner) s = tree.erase(key);
@@ -772,13 +762,13 @@ Status TableHandle::rebuildKeys(bool full) {
         }
         if (!s.ok()) return s;
     }
-    std::optional<Entry> old;
+    std::optional<EntryView> old;
     s = tree.find(tableInfoKey(table_), &old);
     if (!s.ok()) return s;
     const auto oldInfo = old ? TableInfo::decode(old->data) : std::nullopt;
     // Record numbers are never handed out twice, even across a rebuild.
     info.nextRecord = std::max(oldInfo ? oldInfo->nextRecord : 1u, highest + 1);
-    return tree.put({tableInfoKey(table_), info.encode()});
+    return tree.put(tableInfoKey(table_), info.encode());
 }
 
 Status TableHandle::build() {

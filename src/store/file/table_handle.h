@@ -140,12 +140,15 @@ private:
 
     Status resolveTable(RecordFile& file, bool checkKeys, std::uint32_t* table);
     Status readInfo(TableInfo* info);
+    // Fills `record` (of this table's layout) in place; on failure it is
+    // left part-filled.
     Status loadRecord(std::uint32_t number, Record& record);
+    // A buffer of this table's layout for loadRecord, kept between reads.
+    Record& scratch();
     Status step(Record& record, bool forward);
     std::optional<Entry> keyEntry(int key, const Record& record, std::uint32_t number) const;
     std::string cursorKeyFor(int key, const Record& record, std::uint32_t number) const;
-    std::uint32_t recordNumberOf(int key, const Entry& entry) const;
-    Record asStored(const Record& record) const;
+    std::uint32_t recordNumberOf(int key, EntryView entry) const;
     Status writeMemos(std::uint32_t number, const Record* old, const Record& record);
     Status eraseRange(const std::string& prefix);
     Status rebuildKeys(bool full);
@@ -165,6 +168,8 @@ private:
     std::optional<std::uint32_t> current_;
     bool quickScan_ = false;
     std::string configFile_;
+    Record scratch_;
+    std::string memoText_;  // kept for its capacity
 };
 
 }  // namespace chronoly

@@ -13,25 +13,61 @@ Record::Record(const TableLayout& layout)
     clear();
 }
 
-std::uint64_t Record::digest() const {
-    // FNV-1a: plenty to tell two versions of one record apart.
-    std::uint64_t h = 14695981039346656037ull;
-    auto mix = [&h](std::string_view bytes) {
-        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-    };
-    mix({reinterpret_cast<const char*>(image_.data()), image_.size()});
-    for (const std::string& m : memos_) {
-        mix(std::string_view(m).substr(0, m.find_last_not_of(' ') + 1));
-        mix(std::string_view("\0", 1));
+namespace {
+
+// Memos are mostly blanks after their text; skip them a word at a time.
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    std::size_t end = text.size();
+    while (end >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + end - 8, 8);
+        if (word != kBlanks) break;
+        end -= 8;
     }
-    return h;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    return text.substr(0, end);
+}
+
+// FNV-style, but eight bytes a step: every read takes a digest of the whole
+// record, so a byte at a time would cost more than the read. Each step is a
+// bijection of the running value, so any one changed word changes the result.
+class Digest {
+public:
+    void mix(std::string_view bytes) {
+        std::size_t at = 0;
+        for (; at + 8 <= bytes.size(); at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + at, 8);
+            step(word);
+        }
+        std::uint64_t tail = 0;
+        if (at < bytes.size()) std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+        step(tail ^ (static_cast<std::uint64_t>(bytes.size()) << 56));
+    }
+    std::uint64_t value() const { return h_ ^ (h_ >> 29); }
+
+private:
+    void step(std::uint64_t word) {
+        h_ = (h_ ^ word) * 1099511628211ull;
+        h_ ^= h_ >> 32;
+    }
+    std::uint64_t h_ = 14695981039346656037ull;
+};
+
+}  // namespace
+
+std::uint64_t Record::digest() const {
+    Digest d;
+    d.mix({reinterpret_cast<const char*>(image_.data()), image_.size()});
+    for (const std::string& m : memos_) d.mix(withoutTrailingBlanks(m));
+    return d.value();
 }
 
 bool operator==(const Record& a, const Record& b) {
     if (a.layout_ != b.layout_ || a.image_ != b.image_) return false;
     for (std::size_t i = 0; i < a.memos_.size(); ++i) {
-        const std::string_view x = a.memos_[i], y = b.memos_[i];
-        if (x.substr(0, x.find_last_not_of(' ') + 1) != y.substr(0, y.find_last_not_of(' ') + 1)) {
+        if (withoutTrailingBlanks(a.memos_[i]) != withoutTrailingBlanks(b.memos_[i])) {
             return false;
         }
     }

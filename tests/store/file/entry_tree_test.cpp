@@ -13,13 +13,11 @@ namespace {
 // so every address ever read is one the tree was given.
 class MemoryPages final : public PageReader, public PageWriter {
 public:
-    Status readPage(std::uint32_t address, Page* page, std::uint32_t* space) override {
+    Status readPage(std::uint32_t address, PageContent* page, std::uint32_t* space) override {
         auto it = pages_.find(address);
         if (it == pages_.end()) return Status::driver(1, "no page");
         std::string error;
-        auto decoded = decodePage(it->second, address, &error);
-        if (!decoded) return Status::driver(1, error);
-        *page = *decoded;
+        if (!decodePage(it->second, address, page, &error)) return Status::driver(1, error);
         *space = static_cast<std::uint32_t>(paddedPageSize(it->second.size()));
         ++reads;
         return Status::success();
@@ -49,11 +47,11 @@ std::string keyOf(int n) {
 // The tree's content, read through seek from the first key onwards.
 std::map<std::string, std::string> contents(EntryTree& tree) {
     std::map<std::string, std::string> out;
-    std::optional<Entry> e;
+    std::optional<EntryView> e;
     EXPECT_TRUE(tree.seek("", Seek::AtOrAfter, &e).ok());
     while (e) {
-        out[e->key] = e->data;
-        const std::string key = e->key;
+        out[std::string(e->key)] = e->data;
+        const std::string key(e->key);
         EXPECT_TRUE(tree.seek(key, Seek::After, &e).ok());
     }
     return out;
@@ -87,7 +85,7 @@ TEST(EntryTree, RandomChangesMatchAModelAcrossCommitsAndRollbacks) {
                 EXPECT_EQ(erased, model.erase(key) == 1);
             } else {
                 const std::string data(rng() % 300, static_cast<char>('a' + rng() % 26));
-                ASSERT_TRUE(tree.put({key, data}).ok());
+                ASSERT_TRUE(tree.put(key, data).ok());
                 model[key] = data;
             }
         }
@@ -118,7 +116,7 @@ TEST(EntryTree, SeekModesAcrossPageBoundaries) {
     MemoryPages pages;
     EntryTree tree(pages);
     tree.reset(0);
-    for (int i = 0; i < 2000; i += 2) ASSERT_TRUE(tree.put({keyOf(i), std::string(100, 'x')}).ok());
+    for (int i = 0; i < 2000; i += 2) ASSERT_TRUE(tree.put(keyOf(i), std::string(100, 'x')).ok());
     std::uint32_t root = 0;
     ASSERT_TRUE(tree.flush(pages, &root).ok());
     tree.committed();
@@ -136,7 +134,7 @@ TEST(EntryTree, SeekModesAcrossPageBoundaries) {
         {1999, Seek::AtOrAfter, -1}, {5000, Seek::AtOrBefore, 1998},
     };
     for (const Case& c : cases) {
-        std::optional<Entry> e;
+        std::optional<EntryView> e;
         ASSERT_TRUE(t.seek(keyOf(c.probe), c.mode, &e).ok());
         if (c.expected < 0) {
             EXPECT_FALSE(e) << c.probe;
@@ -147,11 +145,11 @@ TEST(EntryTree, SeekModesAcrossPageBoundaries) {
     }
     // Walking every entry backwards crosses every page boundary.
     int count = 0;
-    std::optional<Entry> e;
+    std::optional<EntryView> e;
     ASSERT_TRUE(t.seek("z", Seek::Before, &e).ok());
     while (e) {
         ++count;
-        const std::string key = e->key;
+        const std::string key(e->key);
         ASSERT_TRUE(t.seek(key, Seek::Before, &e).ok());
     }
     EXPECT_EQ(count, 1000);
@@ -160,11 +158,11 @@ TEST(EntryTree, SeekModesAcrossPageBoundaries) {
     // the tree changes.
     EntryTree::Cursor cursor;
     ASSERT_TRUE(t.seek("", Seek::AtOrAfter, &e, &cursor).ok());
-    std::vector<std::string> forward{e->key};
+    std::vector<std::string> forward{std::string(e->key)};
     while (e) {
         ASSERT_TRUE(cursor.usable(t));
         ASSERT_TRUE(t.step(cursor, true, &e).ok());
-        if (e) forward.push_back(e->key);
+        if (e) forward.emplace_back(e->key);
     }
     ASSERT_EQ(forward.size(), 1000u);
     for (std::size_t i = 0; i < forward.size(); ++i)
@@ -172,7 +170,7 @@ TEST(EntryTree, SeekModesAcrossPageBoundaries) {
     ASSERT_TRUE(t.seek(keyOf(1000), Seek::AtOrAfter, &e, &cursor).ok());
     ASSERT_TRUE(t.step(cursor, false, &e).ok());
     EXPECT_EQ(e->key, keyOf(998));
-    ASSERT_TRUE(t.put({keyOf(997), "x"}).ok());
+    ASSERT_TRUE(t.put(keyOf(997), "x").ok());
     EXPECT_FALSE(cursor.usable(t));
 }
 
@@ -180,7 +178,7 @@ TEST(EntryTree, EmptiedTreeHasNoRootAndFreesEveryPage) {
     MemoryPages pages;
     EntryTree tree(pages);
     tree.reset(0);
-    for (int i = 0; i < 500; ++i) ASSERT_TRUE(tree.put({keyOf(i), std::string(200, 'y')}).ok());
+    for (int i = 0; i < 500; ++i) ASSERT_TRUE(tree.put(keyOf(i), std::string(200, 'y')).ok());
     std::uint32_t root = 0;
     ASSERT_TRUE(tree.flush(pages, &root).ok());
     tree.committed();
@@ -196,13 +194,13 @@ TEST(EntryTree, UnchangedTreeWritesNothingAndReadsLazily) {
     MemoryPages pages;
     EntryTree tree(pages);
     tree.reset(0);
-    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(tree.put({keyOf(i), std::string(50, 'z')}).ok());
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(tree.put(keyOf(i), std::string(50, 'z')).ok());
     std::uint32_t root = 0;
     ASSERT_TRUE(tree.flush(pages, &root).ok());
     tree.committed();
     EntryTree reopened(pages);
     reopened.reset(root);
-    std::optional<Entry> e;
+    std::optional<EntryView> e;
     ASSERT_TRUE(reopened.find(keyOf(1234), &e).ok());
     ASSERT_TRUE(e);
     EXPECT_LE(pages.reads, 4);  // one page per level

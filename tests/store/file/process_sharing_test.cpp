@@ -128,6 +128,46 @@ TEST_F(ProcessSharingTest, FourProcessesIncrementingSharedRecordsLoseNoUpdate) {
     EXPECT_EQ(total, 4 * kPerProcess);
 }
 
+TEST_F(ProcessSharingTest, AReadSequenceLetsAWaitingWriterPassAndReadsItsNewState) {
+    RecordFileRegistry registry(realFileSystem());
+    TableHandle table(schedule(), registry);
+    ASSERT_TRUE(table.create().ok());
+    ASSERT_TRUE(table.open().ok());
+    for (int id = 1; id <= 200; ++id) {
+        Record r(schedule());
+        r.setNumber(sch::Id, id);
+        ASSERT_TRUE(table.add(r).ok());
+    }
+    auto writer = worker({"commit-loop", dir_});
+    ASSERT_EQ(writer->readLine(std::chrono::seconds(20)).value_or("").rfind("ack ", 0), 0u);
+
+    // Scans in one sequence for longer than the writer waits (5 seconds)
+    // before it gives up: holding the slot throughout would make it fail.
+    std::uint32_t before = 0, after = 0;
+    {
+        ReadScope sequence(*table.file(), std::chrono::seconds(5));
+        ASSERT_TRUE(sequence.status().ok());
+        ASSERT_TRUE(table.recordCount(&before).ok());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(5500);
+        Record r(schedule());
+        while (std::chrono::steady_clock::now() < end) {
+            ASSERT_TRUE(table.positionByKey(sch::KeyId).ok());
+            Status s;
+            while ((s = table.next(r)).ok()) {
+            }
+            ASSERT_EQ(s.code, err::kRecordNotAvailable);
+        }
+        ASSERT_TRUE(table.recordCount(&after).ok());
+    }
+    EXPECT_GT(after, before);
+    writer->signal(SIGKILL);
+    while (writer->readLine(std::chrono::milliseconds(200))) {
+    }
+    const int status = writer->wait();
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the writer gave up waiting: " << status;
+    expectSound();
+}
+
 TEST_F(ProcessSharingTest, AKilledLockHolderBlocksNoOne) {
     auto holder = worker({"hold-lock", dir_});
     ASSERT_EQ(holder->readLine(std::chrono::seconds(20)).value_or(""), "locked");

@@ -170,7 +170,7 @@ TEST_F(TableHandleTest, MemoTrailingBlanksAreDroppedAndRestored) {
     // One segment of five bytes.
     const std::string prefix = memoPrefix(t.tableNumber(), 1, 0);
     ASSERT_TRUE(t.file()->beginRead(std::chrono::milliseconds(10)).ok());
-    std::optional<Entry> seg;
+    std::optional<EntryView> seg;
     ASSERT_TRUE(t.file()->tree().find(memoKey(t.tableNumber(), 1, 0, 0), &seg).ok());
     ASSERT_TRUE(seg);
     EXPECT_EQ(seg->data, "Hello");
@@ -336,7 +336,7 @@ TEST_F(TableHandleTest, BuildRestoresLostKeyEntriesAndOpenAsksForItWhenNeeded) {
     ASSERT_TRUE(file.beginChange(std::chrono::seconds(1)).ok());
     const std::string prefix = kindPrefix(t.tableNumber(), sch::KeyDate);
     for (;;) {
-        std::optional<Entry> e;
+        std::optional<EntryView> e;
         ASSERT_TRUE(file.tree().seek(prefix, Seek::AtOrAfter, &e).ok());
         if (!e || !startsWith(e->key, prefix)) break;
         ASSERT_TRUE(file.tree().erase(e->key).ok());
@@ -345,7 +345,7 @@ TEST_F(TableHandleTest, BuildRestoresLostKeyEntriesAndOpenAsksForItWhenNeeded) {
     info.nextRecord = 51;
     info.recordCount = 50;
     info.flags = TableInfo::kKeysNeedRebuild;
-    ASSERT_TRUE(file.tree().put({tableInfoKey(t.tableNumber()), info.encode()}).ok());
+    ASSERT_TRUE(file.tree().put(tableInfoKey(t.tableNumber()), info.encode()).ok());
     ASSERT_TRUE(file.commit().ok());
     EXPECT_FALSE(checkRecordFile(fs, "SM.KDB").sound());
 

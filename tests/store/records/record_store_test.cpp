@@ -108,7 +108,7 @@ protected:
         info.nextRecord = 2;
         info.recordCount = 1;
         info.flags = TableInfo::kKeysNeedRebuild;
-        ASSERT_TRUE(file.tree().put({tableInfoKey(t.tableNumber()), info.encode()}).ok());
+        ASSERT_TRUE(file.tree().put(tableInfoKey(t.tableNumber()), info.encode()).ok());
         ASSERT_TRUE(file.commit().ok());
     }
 };
