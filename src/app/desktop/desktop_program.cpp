@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 
@@ -22,6 +23,7 @@
 #include "app/desktop/engine/message_window.h"
 #include "app/desktop/script/desktop_scripting.h"
 #include "runtime/clock.h"
+#include "store/records/open_to_others.h"
 #include "store/records/record_store.h"
 
 namespace chronoly {
@@ -157,6 +159,12 @@ int runDesktopProgram(int argc, char** argv) {
                       << "\n";
             return 1;
         }
+    }
+
+    std::error_code here;
+    const std::string folder = std::filesystem::current_path(here).string();
+    for (const std::string& line : recordFilesOpenToOthers(here ? "." : folder)) {
+        std::cerr << "chronoly: warning: " << line << "\n";
     }
 
     MessageBoxPrompter storePrompter;
