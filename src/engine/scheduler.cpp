@@ -242,12 +242,28 @@ Task<void> Scheduler::advanceWarningCheck() {
                task.number(sch::AdvanceWarnTime))) {
         co_return;
     }
+    // As with occurrences, the copy whose write marks the task warned is
+    // the one that warns, so other copies never warn a second time.
+    if (const std::shared_ptr<RecordFile>& file = sch1.driver().sharedFile()) {
+        const auto claim = claims_.claim(file, static_cast<std::int32_t>(task.number(sch::Id)));
+        Record fresh = sch1.newRecord();
+        const bool ours = claim != OccurrenceClaims::Claim::OtherCopy &&
+                          sch1.reget(TableHandle::positionOf(task), fresh) &&
+                          !fresh.flag(sch::AdvanceWarned);
+        if (!ours) {
+            claims_.release();
+            co_return;
+        }
+        task = std::move(fresh);
+    }
+    task.setFlag(sch::AdvanceWarned, true);
+    const bool marked = sch1.put(task);
+    claims_.release();
+    if (!marked) co_return;  // a failure is not reported: the next pass reads afresh
     if (!task.flag(sch::SkipNextTime)) {
         const Message warning = plainMessage(advanceWarningText(task), "Advanced Warning");
         co_await s_.prompter.ask(warning);
     }
-    task.setFlag(sch::AdvanceWarned, true);
-    sch1.put(task);  // a failure is not reported
 }
 
 Task<void> Scheduler::historyPurge() {
@@ -283,7 +299,9 @@ Task<void> Scheduler::historyPurge() {
         const bool expired =
             task.number(sch::Date) + static_cast<std::int64_t>(settings.historyExpires) < today;
         if (expired && (task.flag(sch::Completed) || settings.removeUncompleted)) {
-            if (!sch1.erase()) co_await s_.prompter.ask(describeFailure());
+            // Another copy purging the same day may have removed it first.
+            const bool removed = sch1.erase() || s_.store.error().code == err::kRecordNotFound;
+            if (!removed) co_await s_.prompter.ask(describeFailure());
         }
     }
 }

@@ -21,12 +21,12 @@ using namespace testing_support;
 const DayCount kToday = dayCountOf(2026, 12, 12);
 
 // Keeps the answer back until the test gives it; messages without a
-// question are answered at once.
+// question are answered at once unless it holds everything.
 class HeldPrompter final : public Prompter {
 public:
     void show(const Message& message, std::function<void(int)> answered) override {
         shown.push_back(message);
-        if (message.buttons == button::kOk) {
+        if (message.buttons == button::kOk && !holdEverything) {
             answered(button::kOk);
         } else {
             pending = std::move(answered);
@@ -35,6 +35,7 @@ public:
     void answer(int button) { std::exchange(pending, nullptr)(button); }
     std::vector<Message> shown;
     std::function<void(int)> pending;
+    bool holdEverything = false;
 };
 
 struct Copy {
@@ -129,6 +130,28 @@ TEST_F(SchedulerCopiesTest, AStuckCopysTaskIsTakenOverAndItsLateYesPerformsNothi
     EXPECT_TRUE(a.log.events.empty());
     EXPECT_EQ(a.prompter.shown.size(), 1u) << "losing the race is no error";
     EXPECT_EQ(historyRecords(), 1);
+}
+
+TEST_F(SchedulerCopiesTest, AnAdvanceWarningComesFromOneCopyOnly) {
+    Record r(schedule1Table());
+    r.setNumber(sch::Id, 1);
+    r.setText(sch::TaskType, "Display Message");
+    r.setText(sch::ScheduleType, "Once");
+    r.setNumber(sch::Date, kToday + 1);
+    r.setNumber(sch::Time, timeValueOf(11, 0, 0, 0));
+    r.setNumber(sch::AdvanceWarnDate, kToday);
+    r.setNumber(sch::AdvanceWarnTime, timeValueOf(11, 0, 0, 0));
+    ASSERT_TRUE(a.store.schedule1().add(r));
+    // While the user reads the warning in one copy, the other stays quiet.
+    a.prompter.holdEverything = true;
+    ASSERT_FALSE(a.pass());
+    ASSERT_EQ(a.prompter.shown.size(), 1u);
+    EXPECT_EQ(a.prompter.shown[0].caption, "Advanced Warning");
+    ASSERT_TRUE(b.pass());
+    EXPECT_TRUE(b.prompter.shown.empty());
+    a.prompter.answer(button::kOk);
+    ASSERT_TRUE(b.pass());
+    EXPECT_TRUE(b.prompter.shown.empty());
 }
 
 TEST_F(SchedulerCopiesTest, AWriteThatFailsIsReportedAndTheTaskStaysDue) {
