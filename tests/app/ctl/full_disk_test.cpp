@@ -20,7 +20,9 @@ public:
         mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
     }
     ~SmallFileSystem() {
-        if (mounted_) ::umount(dir_.c_str());
+        // chronolyctl -C leaves the test in the folder; detached, the mount
+        // goes as soon as nothing uses it.
+        if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
     }
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
