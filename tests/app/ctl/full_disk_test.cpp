@@ -13,15 +13,19 @@
 namespace chronoly::ctl::testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 // A small tmpfs mounted over a scratch folder for the test's length.
 class SmallFileSystem {
 public:
-    explicit SmallFileSystem(const std::string& dir) : dir_(dir) {
+    explicit SmallFileSystem(const std::string& dir) : dir_(dir), before_(fs::current_path()) {
         mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
     }
     ~SmallFileSystem() {
-        // chronolyctl -C leaves the test in the folder; detached, the mount
-        // goes as soon as nothing uses it.
+        // chronolyctl -C leaves the test in the folder, which keeps the
+        // mount busy.
+        std::error_code ec;
+        fs::current_path(before_, ec);
         if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
     }
     SmallFileSystem(const SmallFileSystem&) = delete;
@@ -31,6 +35,7 @@ public:
 
 private:
     std::string dir_;
+    fs::path before_;
     bool mounted_ = false;
 };
 
