@@ -13,7 +13,6 @@ public:
     virtual Moment now() const = 0;
 
     DayCount today() const { return now().date; }
-    TimeValue timeOfDay() const { return now().time; }
 };
 
 // The system's local date and time.

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/folder_sync.h"
+
 namespace chronoly {
 namespace {
 
@@ -153,19 +155,9 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-// Without the directory fsync the rename itself may be lost in a crash, bringing back the old
-// file after the caller was told the write succeeded.
-bool syncDirectory(const std::string& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
 bool replaceAtomically(const std::string& path, std::string_view data, std::optional<mode_t> mode) {
     const auto slash = path.rfind('/');
     const std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : prefix;
     const std::string base = path.substr(prefix.size());
 
     // Our own unique name rather than mkstemp: a file created with 0666 gets the umask applied,
@@ -191,7 +183,9 @@ bool replaceAtomically(const std::string& path, std::string_view data, std::opti
         ::unlink(temporary.c_str());
         return false;
     }
-    return syncDirectory(directory);
+    // Without the folder sync the rename itself may be lost in a crash, bringing back the old
+    // file after the caller was told the write succeeded.
+    return syncFolderOf(path) == 0;
 }
 
 // Replacing a symbolic link by a regular file would silently detach the user's real file.

@@ -21,6 +21,7 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -152,17 +153,19 @@ void startDetached(Task<T> task) {
 
 // Runs a task whose every wait is answered at once (tests, the command line)
 // and returns its result; nullopt when it is still waiting for something.
+// A task left waiting may still be resumed later: it then finishes into a
+// result of its own, never into this call's finished frame.
 template <typename T>
 std::optional<T> runToCompletion(Task<T> task) {
-    std::optional<T> result;
-    startDetached(std::move(task), [&](T value) { result.emplace(std::move(value)); });
-    return result;
+    auto result = std::make_shared<std::optional<T>>();
+    startDetached(std::move(task), [result](T value) { result->emplace(std::move(value)); });
+    return std::move(*result);
 }
 
 inline bool runToCompletion(Task<void> task) {
-    bool finished = false;
-    startDetached(std::move(task), [&] { finished = true; });
-    return finished;
+    auto finished = std::make_shared<bool>(false);
+    startDetached(std::move(task), [finished] { *finished = true; });
+    return *finished;
 }
 
 }  // namespace chronoly

@@ -236,12 +236,20 @@ TEST_F(HousekeepingIniTest, ResetWritesEveryPlacementKeyEmptyInOrder) {
     prompter.answers = {button::kYes};
     ASSERT_TRUE(runToCompletion(resetSavedWindowSettings(prompter, path_)));
     // Written into an empty file, the sections and keys appear in the order
-    // they were written.
+    // they were written. The lists are spelled out here, not taken from the
+    // code under test, so that a renamed or missing window is noticed.
+    const char* const sections[] = {
+        "BrowseSchedule",    "Main",           "Calendar",         "ViewToDo",
+        "UpdateTodo",        "Setup",          "AddProgramWizard", "AddMessageWizard",
+        "BrowseTodo",        "UpdateSchedule", "UpdateScripting",  "ViewScriptKeys",
+        "AddScripting",      "ShowMessage",    "SystemInfo",       "AddTaskWizard",
+        "SpecialEventWizard"};
+    const std::string keys =
+        "Maximize=\nXPosit=\nYPosit=\nWidth=\nHeight=\n?Browse:1=\n?Browse:2=\nWindowScaled=\n";
     std::string expected;
-    for (std::string_view section : kResetPlacementSections) {
+    for (const char* section : sections) {
         if (!expected.empty()) expected += "\n";
-        expected += "[" + std::string(section) + "]\n";
-        for (std::string_view key : kResetPlacementKeys) expected += std::string(key) + "=\n";
+        expected += "[" + std::string(section) + "]\n" + keys;
     }
     EXPECT_EQ(contents(), expected);
     EXPECT_EQ(prompter.shown.size(), 1u) << "no message follows a reset";

@@ -52,7 +52,10 @@ struct AdvanceCase {
 TEST(AdvanceSchedule, NextOccurrenceAfterTheLimit) {
     const TimeValue nine = at(9, 0);
     // 2 December 2024 is a Monday; 1 September 2025 is a Monday; October 2025
-    // has Fridays on the 3rd, 10th, 17th, 24th and 31st.
+    // has Fridays on the 3rd, 10th, 17th, 24th and 31st; November 2025 has
+    // Sundays on the 23rd and 30th; February 2026 Saturdays on the 21st and
+    // 28th. "Last" means the last seven days, so the 24th, the 23rd and the
+    // 21st, seven days before the end, are not the last.
     const AdvanceCase cases[] = {
         {"day of week, Monday and Thursday, from that Monday",
          task("Day of Week", day(2024, 12, 2), nine, ".x..x.."), day(2024, 12, 2), at(12, 0),
@@ -71,6 +74,15 @@ TEST(AdvanceSchedule, NextOccurrenceAfterTheLimit) {
         {"day of month, last Friday",
          task("Day of Month", day(2025, 10, 24), nine, ".....x.", "....x"), day(2025, 10, 24), nine,
          day(2025, 10, 31), nine},
+        {"day of month, last Friday passes the one seven days before the end",
+         task("Day of Month", day(2025, 10, 17), nine, ".....x.", "....x"), day(2025, 10, 17), nine,
+         day(2025, 10, 31), nine},
+        {"day of month, last Sunday of a 30-day month",
+         task("Day of Month", day(2025, 11, 16), nine, "x......", "....x"), day(2025, 11, 16), nine,
+         day(2025, 11, 30), nine},
+        {"day of month, last Saturday of February",
+         task("Day of Month", day(2026, 2, 14), nine, "......x", "....x"), day(2026, 2, 14), nine,
+         day(2026, 2, 28), nine},
         {"day of month, weekdays but no ordinal",
          task("Day of Month", day(2024, 12, 2), nine, ".x.....", "....."), day(2024, 12, 2), nine,
          day(2024, 12, 9), nine},
@@ -175,6 +187,14 @@ TEST(DateFitsScheduleType, WeekdaysAndOrdinalsDecide) {
         {"second Monday is not the first", task("Day of Month", 0, 0, ".x.....", "x...."),
          day(2025, 9, 8), false},
         {"last Friday", task("Day of Month", 0, 0, ".....x.", "....x"), day(2025, 10, 31), true},
+        {"Friday seven days before the end is not the last",
+         task("Day of Month", 0, 0, ".....x.", "....x"), day(2025, 10, 24), false},
+        {"Sunday seven days before the end of a 30-day month",
+         task("Day of Month", 0, 0, "x......", "....x"), day(2025, 11, 23), false},
+        {"Saturday seven days before the end of February",
+         task("Day of Month", 0, 0, "......x", "....x"), day(2026, 2, 21), false},
+        {"last Saturday of February", task("Day of Month", 0, 0, "......x", "....x"),
+         day(2026, 2, 28), true},
         {"no ordinal: nothing fits", task("Day of Month", 0, 0, ".x.....", "....."),
          day(2025, 9, 1), false},
         {"the task's own date when given 0", task("Day of Week", day(2025, 9, 1), 0, ".x....."), 0,

@@ -143,6 +143,80 @@ TEST_F(SchedulerTest, AMissedMessageTaskIsNotAskedAboutButMayBeConfirmed) {
     EXPECT_EQ(messages.texts.size(), 2u);
 }
 
+// Which question a due task gets: "Missed Task" only once its day has
+// passed, otherwise "Confirm Task" when it asks for one.
+TEST_F(SchedulerTest, TheDayBoundaryDecidesBetweenMissedAndConfirm) {
+    struct Case {
+        const char* name;
+        const char* type;
+        int daysAgo;
+        bool warn;
+        bool userSkip;
+        const char* caption;  // nullptr: no question
+    };
+    const Case cases[] = {
+        {"yesterday, warn: missed", "Run Program", 1, true, false, "Missed Task"},
+        {"yesterday, warn and confirm: missed only", "Run Program", 1, true, true, "Missed Task"},
+        {"earlier today, warn: not missed", "Run Program", 0, true, false, nullptr},
+        {"earlier today, warn and confirm: confirm", "Both", 0, true, true, "Confirm Task"},
+        {"yesterday, confirm without warn", "Run Program", 1, false, true, "Confirm Task"},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record t = task(id, c.type, kToday - c.daysAgo, at(10, 0));
+        t.setFlag(sch::Warn, c.warn);
+        t.setFlag(sch::UserSkip, c.userSkip);
+        add(t);
+        prompter.shown.clear();
+        prompter.answers = {button::kYes};
+        pass();
+        if (c.caption == nullptr) {
+            EXPECT_TRUE(prompter.shown.empty());
+        } else {
+            ASSERT_EQ(prompter.shown.size(), 1u);
+            EXPECT_EQ(prompter.shown[0].caption, c.caption);
+        }
+        EXPECT_EQ(records().at(id).number(sch::Date), kToday + 1);
+        id += 2;  // leaves room for the history record's ID
+    }
+}
+
+// Answering No performs nothing of the task, whichever question was asked,
+// and still moves it on with its last run noted.
+TEST_F(SchedulerTest, ADeclinedTaskShowsNoMessageAndStartsNoProgram) {
+    struct Case {
+        const char* type;
+        int daysAgo;
+        bool warn;
+    };
+    const Case cases[] = {
+        {"Display Message", 0, false},
+        {"Display Message", 1, true},  // no "Missed Task" for messages: confirm
+        {"Both", 0, false},
+        {"Both", 1, true},
+        {"Run Program", 0, false},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.warn ? ", missed" : ", confirm"));
+        Record t = task(id, c.type, kToday - c.daysAgo, at(10, 0));
+        t.setFlag(sch::Warn, c.warn);
+        t.setFlag(sch::UserSkip, true);
+        add(t);
+        prompter.shown.clear();
+        prompter.answers = {button::kNo};
+        pass();
+        ASSERT_EQ(prompter.shown.size(), 1u);
+        EXPECT_TRUE(log.events.empty());
+        EXPECT_TRUE(messages.texts.empty());
+        const Record moved = records().at(id);
+        EXPECT_EQ(moved.number(sch::Date), kToday + 1);
+        EXPECT_EQ(moved.number(sch::LastRunDate), kToday);
+        id += 2;
+    }
+}
+
 TEST_F(SchedulerTest, ASkippedOccurrenceIsPassedOverSilently) {
     frame.minimised = true;
     Record t = task(1, "Both", kToday, at(10, 0));
@@ -193,6 +267,38 @@ TEST_F(SchedulerTest, TheAdvanceWarningMovesWithTheTask) {
     EXPECT_EQ(moved.number(sch::AdvanceWarned), 1);
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].caption, "Advanced Warning");
+}
+
+// The warning's date and time each keep their distance before the task;
+// when only one was set, the other takes the new occurrence's.
+TEST_F(SchedulerTest, AWarningGivenByDateOrByTimeAloneMovesWithTheTask) {
+    struct Case {
+        const char* name;
+        DayCount warnDate;
+        TimeValue warnTime;
+        DayCount movedDate;
+        TimeValue movedTime;
+    };
+    const Case cases[] = {
+        {"a day and an hour before", kToday - 1, at(9, 0), kToday, at(9, 0)},
+        {"a day before, no time", kToday - 1, 0, kToday, at(10, 0)},
+        {"an hour before, no date", 0, at(9, 0), kToday + 1, at(9, 0)},
+        {"no warning", 0, 0, 0, 0},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record t = task(id, "None", kToday, at(10, 0));
+        t.setNumber(sch::AdvanceWarnDate, c.warnDate);
+        t.setNumber(sch::AdvanceWarnTime, c.warnTime);
+        add(t);
+        pass();
+        const Record moved = records().at(id);
+        EXPECT_EQ(moved.number(sch::Date), kToday + 1);
+        EXPECT_EQ(moved.number(sch::AdvanceWarnDate), c.movedDate);
+        EXPECT_EQ(moved.number(sch::AdvanceWarnTime), c.movedTime);
+        id += 2;
+    }
 }
 
 TEST_F(SchedulerTest, CaptionAndTrayTipNameTheNextTaskWhileMinimised) {

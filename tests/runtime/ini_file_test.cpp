@@ -1,8 +1,11 @@
 #include "runtime/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -320,18 +324,48 @@ TEST_F(IniFileTest, FailedWriteKeepsOriginalAndRemovesTemporaryFile) {
     EXPECT_EQ(directoryEntries(), std::vector<std::string>{"RX40.INI"});
 }
 
+// Runs `body` in a child process that must respect permission bits, as
+// any user but root does: root's power to override them (which CI runs
+// with) is dropped there. Returns what `body` returned; nullopt when the
+// child could not be set up.
+std::optional<bool> inChildBoundByPermissions(const std::function<bool()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
+        if (::syscall(SYS_capget, &header, caps) != 0) ::_exit(2);
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+            const auto bit = 1u << (cap % 32);
+            caps[cap / 32].effective &= ~bit;
+            caps[cap / 32].permitted &= ~bit;
+            caps[cap / 32].inheritable &= ~bit;
+        }
+        if (::syscall(SYS_capset, &header, caps) != 0) ::_exit(2);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
+
 TEST_F(IniFileTest, FailsOnReadOnlyFileOrDirectory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores permission bits";
     writeFile("[A]\nX=1\n");
+    const auto write = [this] {
+        return inChildBoundByPermissions([this] { return writeIniString(path_, "A", "X", "2"); });
+    };
     fs::permissions(path_, fs::perms(0444));
-    EXPECT_FALSE(writeIniString(path_, "A", "X", "2"));
+    EXPECT_EQ(write(), false);
 
     fs::permissions(path_, fs::perms(0644));
     fs::permissions(dir_, fs::perms(0555));
-    EXPECT_FALSE(writeIniString(path_, "A", "X", "2"));
+    EXPECT_EQ(write(), false);
     fs::permissions(dir_, fs::perms(0755));
     EXPECT_EQ(readFile(), "[A]\nX=1\n");
     EXPECT_EQ(directoryEntries(), std::vector<std::string>{"RX40.INI"});
+    // The permissions alone stopped the child: granted them, it writes.
+    EXPECT_EQ(write(), true);
+    EXPECT_EQ(readFile(), "[A]\nX=2\n");
 }
 
 TEST_F(IniFileTest, BareFileNameIsInWorkingDirectory) {

@@ -12,16 +12,17 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 
+#include "app/desktop/engine/message_window.h"
 #include "app/desktop/frame/desktop_services.h"
 #include "app/desktop/frame/main_frame.h"
-#include "app/desktop/widgets/message_box_prompter.h"
-#include "app/desktop/engine/message_window.h"
 #include "app/desktop/script/desktop_scripting.h"
+#include "app/desktop/widgets/message_box_prompter.h"
 #include "runtime/clock.h"
 #include "store/records/open_to_others.h"
 #include "store/records/record_store.h"
@@ -37,13 +38,16 @@ constexpr const char* kUsage =
 
 // SIGTERM and SIGINT reach the event loop through a socket pair: the
 // handler only writes a byte, the frame's close-down runs as an ordinary
-// event.
-int signalSocket = -1;
+// event. The handler may interrupt the code that sets the socket, so it
+// reads it as a whole value that no signal can see half written.
+volatile std::sig_atomic_t signalSocket = -1;
 
 extern "C" void onTerminationSignal(int) {
+    const int socket = signalSocket;
+    if (socket < 0) return;
     const int saved = errno;
     const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalSocket, &byte, 1);
+    [[maybe_unused]] const ssize_t n = ::write(socket, &byte, 1);
     errno = saved;
 }
 
@@ -172,8 +176,8 @@ int runDesktopProgram(int argc, char** argv) {
     SystemClock clock;
     MessageWindowManager messages(store);
     DesktopScripting scripting(store, clock);
-    MainFrame frame({store, clock, messages, scripting, &scripting, nullptr, QString(),
-                     &scripting.executor()});
+    MainFrame frame(
+        {store, clock, messages, scripting, &scripting, nullptr, QString(), &scripting.executor()});
 
     int status = 0;
     auto end = [&status](int code) {

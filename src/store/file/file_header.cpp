@@ -81,9 +81,4 @@ std::optional<FileState> readFileHeader(std::span<const std::uint8_t> bytes, std
     return best;
 }
 
-std::pair<std::uint32_t, std::uint32_t> headerEndOffsets(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 14) return {0, 0};
-    return {get32(&bytes[6]), get32(&bytes[10])};
-}
-
 }  // namespace chronoly

@@ -54,7 +54,4 @@ HeaderBytes headerWithState(const HeaderBytes& previous, const FileState& state)
 std::optional<FileState> readFileHeader(std::span<const std::uint8_t> bytes,
                                         std::string* error = nullptr);
 
-// The two end offsets of the fixed fields, for diagnostics.
-std::pair<std::uint32_t, std::uint32_t> headerEndOffsets(std::span<const std::uint8_t> bytes);
-
 }  // namespace chronoly

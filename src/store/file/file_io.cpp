@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+#include "runtime/folder_sync.h"
+
 namespace chronoly {
 namespace {
 
@@ -181,6 +183,10 @@ public:
         std::filesystem::path absolute = std::filesystem::absolute(path, ec);
         if (ec) return path;
         return absolute.lexically_normal().string();
+    }
+
+    IoStatus syncFolderOf(const std::string& path) override {
+        return {chronoly::syncFolderOf(path)};
     }
 
     std::chrono::steady_clock::time_point now() override {

@@ -56,6 +56,9 @@ public:
     // A name for `path` that is the same for every spelling of one file, so
     // that the tables of one file share one open file.
     virtual std::string canonicalPath(const std::string& path) = 0;
+    // Makes the name of the file at `path` durable: a file just created
+    // can otherwise vanish in a power loss with everything synced into it.
+    virtual IoStatus syncFolderOf(const std::string& path) = 0;
 
     // Lock retries wait through these, so that an in-memory file system can
     // let time pass without sleeping.
@@ -63,8 +66,8 @@ public:
     virtual void sleepFor(std::chrono::microseconds duration) = 0;
 };
 
-// The real files of this machine: pread/pwrite, fdatasync, and
-// open-file-description locks (F_OFD_SETLK).
+// The real files of this machine: pread/pwrite, fdatasync, fsync of the
+// folder, and open-file-description locks (F_OFD_SETLK).
 FileSystem& realFileSystem();
 
 }  // namespace chronoly

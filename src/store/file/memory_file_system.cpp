@@ -48,6 +48,7 @@ struct FileData {
     std::vector<std::uint8_t> current;
     std::vector<Change> pending;
     std::vector<LockRange> locks;
+    bool nameDurable = true;  // false from open()'s creation until a folder sync
 };
 
 void applyWrite(std::vector<std::uint8_t>& image, std::uint64_t offset,
@@ -101,6 +102,13 @@ std::string normalisedPath(const std::string& path) {
     }
     if (out.empty() && !path.empty()) return ".";
     return out;
+}
+
+// The folder part of a normalised path: "" for a bare name.
+std::string_view folderOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return path.substr(0, slash == 0 ? 1 : slash);
 }
 
 }  // namespace
@@ -246,6 +254,7 @@ IoStatus MemoryFileSystem::open(const std::string& path, OpenMode mode,
         } else {
             if (mode == OpenMode::ExistingOnly || key.empty()) return {ENOENT};
             data = std::make_shared<FileData>();
+            data->nameDurable = false;
             state_->files.emplace(key, data);
         }
     }
@@ -261,6 +270,23 @@ bool MemoryFileSystem::exists(const std::string& path) {
 
 std::string MemoryFileSystem::canonicalPath(const std::string& path) {
     return normalisedPath(path);
+}
+
+IoStatus MemoryFileSystem::syncFolderOf(const std::string& path) {
+    const std::string key = canonicalPath(path);
+    std::lock_guard guard(state_->mutex);
+    if (IoStatus s = state_->beginMutation(); !s.ok()) return s;
+    for (auto& [name, data] : state_->files) {
+        if (folderOf(name) == folderOf(key)) data->nameDurable = true;
+    }
+    return {};
+}
+
+bool MemoryFileSystem::nameIsDurable(const std::string& path) const {
+    const std::string key = normalisedPath(path);
+    std::lock_guard guard(state_->mutex);
+    auto it = state_->files.find(key);
+    return it != state_->files.end() && it->second->nameDurable;
 }
 
 std::chrono::steady_clock::time_point MemoryFileSystem::now() {
@@ -282,6 +308,7 @@ void MemoryFileSystem::setFileContents(const std::string& path, std::vector<std:
     data->current = bytes;
     data->durable = std::move(bytes);
     data->pending.clear();
+    data->nameDurable = true;
 }
 
 std::vector<std::uint8_t> MemoryFileSystem::fileContents(const std::string& path) const {

@@ -58,6 +58,9 @@ public:
     // Drops "." components and repeated slashes ("./a" and "a" are one file);
     // ".." is kept as written.
     std::string canonicalPath(const std::string& path) override;
+    // Counts as a mutating operation; makes the names of every file in the
+    // folder of `path` durable.
+    IoStatus syncFolderOf(const std::string& path) override;
     std::chrono::steady_clock::time_point now() override;
     void sleepFor(std::chrono::microseconds duration) override;
 
@@ -68,6 +71,11 @@ public:
     std::vector<std::uint8_t> fileContents(const std::string& path) const;
     // False when there was no such file. The removal itself is durable.
     bool removeFile(const std::string& path);
+    // Whether the file's name would survive a power loss: true for a file
+    // set up with setFileContents(), and for one created by open() once its
+    // folder has been synced since. (Crash images keep every name; this is
+    // what a test asks to see that a creator synced the folder.)
+    bool nameIsDurable(const std::string& path) const;
 
     // Writes, truncates and syncs called so far on any file, including
     // those that failed; running a workload once gives the numbers that

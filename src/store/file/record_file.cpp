@@ -101,11 +101,19 @@ Status RecordFile::open(FileSystem& fs, const std::string& path, bool create,
         // processes creating it at once agree on one header.
         Status s = rf->beginChange(wait);
         if (!s.ok()) return s;
-        rf->file_->size(&size);
+        // Another process may have created the file meanwhile: a size that
+        // cannot be read is no reason to write a header over its work.
+        io = rf->file_->size(&size);
+        if (!io.ok()) {
+            rf->rollback();
+            return Status::fromErrno(io.error, "Reading " + path);
+        }
         if (size == 0) {
             const HeaderBytes header = freshFileHeader();
             io = rf->file_->write(0, header);
             if (io.ok()) io = rf->file_->sync();
+            // The new file's name must last as long as its first commits.
+            if (io.ok()) io = fs.syncFolderOf(path);
             if (!io.ok()) {
                 rf->rollback();
                 return Status::fromErrno(io.error, "Creating " + path);

@@ -124,9 +124,10 @@ public:
     // Positions so that the next read in `key` order gives the record named
     // by `position`; the record buffer is left alone.
     Status reset(int key, const std::string& position);
-    // Asks that the next read be watched. Every record read carries what
-    // put compares it with, so this only documents the caller's intent.
-    void watch() { watched_ = true; }
+    // Asks that the next read be watched. Every read already is: each
+    // record read carries the version put compares the stored one with, so
+    // there is nothing to arm, and the call only says the caller relies on it.
+    void watch() {}
     // Whether adding (or writing back) `record` would collide on the unique
     // `key` with another record.
     Status duplicate(int key, const Record& record, bool* collides);
@@ -164,7 +165,6 @@ private:
     EntryTree::Cursor treeCursor_;  // where the tree walk stands at treeCursorKey_
     std::string treeCursorKey_;
     std::optional<std::uint32_t> current_;
-    bool watched_ = false;
     bool quickScan_ = false;
     std::string configFile_;
 };

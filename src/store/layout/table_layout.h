@@ -56,7 +56,6 @@ struct KeyLayout {
     bool allowsDuplicates() const { return attributes & key_attr::kDuplicates; }
     bool omitsEmpty() const { return attributes & key_attr::kOmitEmpty; }
     bool ignoresCase() const { return attributes & key_attr::kIgnoreCase; }
-    bool isPrimary() const { return attributes & key_attr::kPrimary; }
 };
 
 struct TableLayout {

@@ -1,22 +1,26 @@
 // Renders the Setup window, a message window, the calendar and the script
-// windows as they look, and with CHRONOLY_SCREENSHOTS=DIR also writes them
+// windows as they look, each at its designed size and showing a known text
+// where it belongs, and with CHRONOLY_SCREENSHOTS=DIR also writes them
 // there as setup.png, message-window.png, calendar.png, scripting.png and
 // script-step.png (for the documentation).
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QCoroTask>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <cstdlib>
 #include <string>
 
-#include "app/desktop/widgets/calendar_window.h"
+#include "app/desktop/desktop_test_support.h"
 #include "app/desktop/engine/message_window.h"
+#include "app/desktop/engine/setup_window.h"
 #include "app/desktop/script/script_step_form.h"
 #include "app/desktop/script/scripting_list_window.h"
-#include "app/desktop/engine/setup_window.h"
-#include "app/desktop/desktop_test_support.h"
+#include "app/desktop/widgets/calendar_window.h"
 #include "store/layout/tables.h"
 
 namespace chronoly {
@@ -31,25 +35,92 @@ QWidget* shownWindow(const char* name) {
     return nullptr;
 }
 
-// The window as drawn; saved when a directory is asked for.
-void render(QWidget* window, const char* file) {
+// `text` as `control` draws it: in its font and text colour on its
+// background, cut down to the pixels that differ from the background.
+QImage textAsDrawn(const QWidget* control, const QString& text, qreal pixelRatio) {
+    const QFontMetrics metrics(control->font());
+    const QRect bounds = metrics.boundingRect(text).adjusted(-2, -2, 2, 2);
+    const QColor background = control->palette().color(control->backgroundRole());
+    QImage image(bounds.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setFont(control->font());
+    painter.setPen(control->palette().color(control->foregroundRole()));
+    painter.drawText(-bounds.left(), -bounds.top(), text);
+    painter.end();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background.rgb()) ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return image.copy(ink);
+}
+
+bool closeTo(QRgb a, QRgb b) {
+    constexpr int kTolerance = 24;  // anti-aliasing may differ by a shade
+    return std::abs(qRed(a) - qRed(b)) <= kTolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= kTolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= kTolerance;
+}
+
+// Whether `part` appears anywhere in `whole`, pixel for pixel.
+bool contains(const QImage& whole, const QImage& part) {
+    if (part.isNull() || part.width() > whole.width() || part.height() > whole.height()) {
+        return false;
+    }
+    for (int top = 0; top + part.height() <= whole.height(); ++top) {
+        for (int left = 0; left + part.width() <= whole.width(); ++left) {
+            bool same = true;
+            for (int y = 0; y < part.height() && same; ++y) {
+                for (int x = 0; x < part.width() && same; ++x) {
+                    same = closeTo(whole.pixel(left + x, top + y), part.pixel(x, y));
+                }
+            }
+            if (same) return true;
+        }
+    }
+    return false;
+}
+
+// The window as drawn, at its designed size and showing `text` as
+// `control` draws it; saved when a directory is asked for.
+void render(QWidget* window, const char* file, QSize designed, const QWidget* control,
+            const QString& text) {
     ASSERT_NE(window, nullptr);
+    ASSERT_NE(control, nullptr) << file;
     const QImage image = window->grab().toImage();
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), window->size() * image.devicePixelRatio());
-    // Something is drawn: not every pixel has the background's colour.
-    const QRgb background = image.pixel(0, 0);
-    bool drawn = false;
-    for (int y = 0; y < image.height() && !drawn; y += 2) {
-        for (int x = 0; x < image.width() && !drawn; x += 2)
-            drawn = image.pixel(x, y) != background;
-    }
-    EXPECT_TRUE(drawn) << file;
+    EXPECT_EQ(image.size(), designed * image.devicePixelRatio()) << file;
+    EXPECT_TRUE(contains(image, textAsDrawn(control, text, image.devicePixelRatio())))
+        << file << " does not show \"" << text.toStdString() << "\"";
     if (const char* dir = std::getenv("CHRONOLY_SCREENSHOTS")) {
         const QString path = QString::fromLocal8Bit(dir) + "/" + file;
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
 }
+
+// The label showing `text` in `window`.
+const QLabel* label(const QWidget* window, const QString& text) {
+    if (window == nullptr) return nullptr;
+    for (const QLabel* l : window->findChildren<QLabel*>()) {
+        if (l->text() == text) return l;
+    }
+    return nullptr;
+}
+
+// Where a widget draws its text: the viewport of a scrolling one.
+const QWidget* textArea(const QWidget* window, const char* name) {
+    const auto* control = window ? window->findChild<QWidget*>(name) : nullptr;
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(control)) {
+        return area->viewport();
+    }
+    return control;
+}
+
+// A window laid out to its contents is as large as they need.
+QSize laidOut(const QWidget* window) { return window ? window->sizeHint() : QSize(); }
 
 class ScreenshotTest : public WindowTest {};
 
@@ -59,7 +130,8 @@ TEST_F(ScreenshotTest, SetupWindow) {
     QCoro::Task<void> running = runSetup(nullptr, store, settings, nullptr);
     settle();
     QWidget* window = shownWindow("setupWindow");
-    render(window, "setup.png");
+    render(window, "setup.png", laidOut(window), label(window, "Removed Completed Tasks After:"),
+           "Removed Completed Tasks After:");
     if (window) window->close();
     settle();
 }
@@ -68,7 +140,9 @@ TEST_F(ScreenshotTest, MessageWindow) {
     MessageWindowManager windows(store);
     windows.open("Quarterly VAT return is due on Friday.\nThe figures are in the shared folder.");
     settle();
-    render(shownWindow("messageWindow"), "message-window.png");
+    QWidget* window = shownWindow("messageWindow");
+    render(window, "message-window.png", QSize(420, 260), textArea(window, "messageText"),
+           "Quarterly VAT return is due on Friday.");
 }
 
 TEST_F(ScreenshotTest, Calendar) {
@@ -81,7 +155,7 @@ TEST_F(ScreenshotTest, Calendar) {
                                              CalendarMode::FitTask, &task, clock);
     settle();
     QWidget* window = shownWindow("calendarWindow");
-    render(window, "calendar.png");
+    render(window, "calendar.png", laidOut(window), label(window, "Month:"), "Month:");
     if (window) window->close();
     settle();
 }
@@ -128,7 +202,7 @@ TEST_F(ScriptScreenshotTest, StepList) {
     QCoro::Task<void> running = runAddScripting(nullptr, store, 7, nullptr);
     settle();
     QWidget* window = shownWindow("addScripting");
-    render(window, "scripting.png");
+    render(window, "scripting.png", QSize(560, 320), textArea(window, "stepList"), "Close Program");
     if (window) window->close();
     settle();
 }
@@ -138,7 +212,8 @@ TEST_F(ScriptScreenshotTest, StepForm) {
         runUpdateScripting(nullptr, store, FormRequest::Change, keystrokes_, nullptr);
     settle();
     QWidget* window = shownWindow("updateScripting");
-    render(window, "script-step.png");
+    render(window, "script-step.png", laidOut(window), textArea(window, "keystrokes"),
+           "Dear all,[EnterKey][EnterKey]");
     if (window) window->close();
     settle();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -186,6 +187,89 @@ TEST(CrashSafety, AFileWhoseHeaderWasCutWhileBeingCreatedOpensAsNew) {
     const TableLayout layout = TableLayoutBuilder("X", "X").field("A", FieldType::Long).build();
     TableHandle x(layout, registry);
     EXPECT_EQ(x.open().code, err::kInvalidDataFile);
+}
+
+TEST(CrashSafety, ANewFilesNameIsDurableBeforeItsFirstCommitIsAcknowledged) {
+    for (const TableLayout* layout : {&todoTable(), &tagFileTable()}) {
+        SCOPED_TRACE(layout->declaredName);
+        MemoryFileSystem fs;
+        RecordFileRegistry registry(fs);
+        TableHandle t(*layout, registry);
+        ASSERT_TRUE(t.create().ok());
+        const std::string file = splitDeclaredName(layout->declaredName).path;
+        EXPECT_TRUE(fs.nameIsDurable(file)) << file;
+    }
+}
+
+// The memory file system, except that every file's size reads as 0 the
+// first time (the file was still empty when first looked at) and then
+// cannot be read at all.
+class SizeFailsOnSecondLook final : public FileSystem {
+public:
+    explicit SizeFailsOnSecondLook(MemoryFileSystem& fs) : fs_(fs) {}
+    IoStatus open(const std::string& path, OpenMode mode,
+                  std::unique_ptr<RandomAccessFile>* file) override {
+        std::unique_ptr<RandomAccessFile> inner;
+        const IoStatus s = fs_.open(path, mode, &inner);
+        if (s.ok()) *file = std::make_unique<File>(std::move(inner));
+        return s;
+    }
+    bool exists(const std::string& path) override { return fs_.exists(path); }
+    std::string canonicalPath(const std::string& path) override { return fs_.canonicalPath(path); }
+    IoStatus syncFolderOf(const std::string& path) override { return fs_.syncFolderOf(path); }
+    std::chrono::steady_clock::time_point now() override { return fs_.now(); }
+    void sleepFor(std::chrono::microseconds d) override { fs_.sleepFor(d); }
+
+private:
+    class File final : public RandomAccessFile {
+    public:
+        explicit File(std::unique_ptr<RandomAccessFile> inner) : inner_(std::move(inner)) {}
+        IoStatus read(std::uint64_t offset, std::span<std::uint8_t> out,
+                      std::size_t* got) override {
+            return inner_->read(offset, out, got);
+        }
+        IoStatus write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+            return inner_->write(offset, data);
+        }
+        IoStatus sync() override { return inner_->sync(); }
+        IoStatus size(std::uint64_t* size) override {
+            if (looks_++ > 0) return {EIO};
+            *size = 0;
+            return {};
+        }
+        IoStatus truncate(std::uint64_t size) override { return inner_->truncate(size); }
+        bool tryLock(std::uint64_t offset, std::uint64_t length) override {
+            return inner_->tryLock(offset, length);
+        }
+        void unlock(std::uint64_t offset, std::uint64_t length) override {
+            inner_->unlock(offset, length);
+        }
+
+    private:
+        std::unique_ptr<RandomAccessFile> inner_;
+        int looks_ = 0;
+    };
+    MemoryFileSystem& fs_;
+};
+
+TEST(CrashSafety, ASizeThatCannotBeReadNeverPutsAFreshHeaderOverAFile) {
+    MemoryFileSystem memory;
+    {
+        RecordFileRegistry registry(memory);
+        TableHandle todo(todoTable(), registry);
+        ASSERT_TRUE(todo.create().ok());
+        ASSERT_TRUE(todo.open().ok());
+        Record item(todoTable());
+        item.setText(tdo::Todo, "Keep me");
+        ASSERT_TRUE(todo.add(item).ok());
+    }
+    const std::vector<std::uint8_t> before = memory.fileContents("SM.KDB");
+
+    SizeFailsOnSecondLook fs(memory);
+    RecordFileRegistry registry(fs);
+    TableHandle todo(todoTable(), registry);
+    EXPECT_FALSE(todo.create().ok());
+    EXPECT_EQ(memory.fileContents("SM.KDB"), before);
 }
 
 }  // namespace

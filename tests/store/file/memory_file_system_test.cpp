@@ -185,6 +185,22 @@ TEST(MemoryFileSystem, TornImagesKeepOrLoseEachUnsyncedTruncate) {
     EXPECT_EQ(sizes, (std::set<std::size_t>{10, 100}));
 }
 
+TEST(MemoryFileSystem, AFolderSyncMakesTheNamesCreatedInThatFolderDurable) {
+    MemoryFileSystem fs;
+    auto a = openFile(fs, "d/a.dat");
+    auto b = openFile(fs, "e/b.dat");
+    fs.setFileContents("c.dat", Bytes{1});
+    EXPECT_FALSE(fs.nameIsDurable("d/a.dat"));
+    EXPECT_TRUE(fs.nameIsDurable("c.dat"));
+    ASSERT_TRUE(fs.syncFolderOf("./d/other.dat").ok());
+    EXPECT_TRUE(fs.nameIsDurable("d/a.dat"));
+    EXPECT_FALSE(fs.nameIsDurable("e/b.dat"));
+    // A folder sync can fail like any other.
+    fs.failFrom(fs.mutatingOperations());
+    EXPECT_EQ(fs.syncFolderOf("e/b.dat").error, EIO);
+    EXPECT_FALSE(fs.nameIsDurable("e/b.dat"));
+}
+
 TEST(MemoryFileSystem, CrashImageIsAFreshIndependentFileSystem) {
     MemoryFileSystem fs;
     auto file = openFile(fs, "t.dat");

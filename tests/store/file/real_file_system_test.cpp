@@ -383,6 +383,12 @@ TEST_F(RealFileSystem, OpenReportsErrno) {
     EXPECT_EQ(file, nullptr);
 }
 
+TEST_F(RealFileSystem, FolderSyncReportsErrno) {
+    FileSystem& fs = realFileSystem();
+    EXPECT_TRUE(fs.syncFolderOf(dir_.path() + "/t.dat").ok());
+    EXPECT_EQ(fs.syncFolderOf(dir_.path() + "/none/t.dat").error, ENOENT);
+}
+
 TEST_F(RealFileSystem, OpenFilesAreNotInheritedAcrossExec) {
     std::unique_ptr<RandomAccessFile> file;
     const int before = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

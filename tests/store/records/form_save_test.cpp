@@ -25,6 +25,7 @@ protected:
 
     MemoryFileSystem fs;
     RecordFileRegistry registry{fs};
+    RecordFileRegistry otherProcess{fs};
     ScriptedPrompter prompter;
     RecordStore store{prompter, registry};
     const FormOutcome closedCompleted{true, FormResponse::Completed};
@@ -110,6 +111,33 @@ TEST_F(FormSaveTest, AFailedChangeAsksWhetherToTryAgain) {
         EXPECT_EQ(attempts, c.attempts);
         EXPECT_EQ(prompter.shown.back().caption, "Record Update Error");
     }
+}
+
+TEST_F(FormSaveTest, AChangeByAnotherProcessKeepsTheFormOpenWithTheirVersion) {
+    Record mine(todoTable());
+    mine.setText(tdo::Todo, "Paint the fence");
+    mine.setNumber(tdo::Priority, 5);
+    ASSERT_TRUE(store.todo().add(mine));
+    const Record onEntry = mine;
+
+    TableHandle theirs(todoTable(), otherProcess);
+    ASSERT_TRUE(theirs.open().ok());
+    Record their(todoTable());
+    ASSERT_TRUE(theirs.positionByKey(tdo::KeyTodo).ok());
+    ASSERT_TRUE(theirs.next(their).ok());
+    their.setText(tdo::Todo, "Paint the gate");
+    ASSERT_TRUE(theirs.put(their).ok());
+
+    FormSave form(store, todoFormKind(store), FormRequest::Change, onEntry);
+    mine.setNumber(tdo::Priority, 9);
+    EXPECT_EQ(confirm(form, mine), stays);
+    ASSERT_EQ(prompter.shown.size(), 1u);  // told once, not asked to save again
+    EXPECT_EQ(prompter.shown[0].caption, "Update Operation Error");
+    EXPECT_EQ(mine.text(tdo::Todo), "Paint the gate");
+    EXPECT_EQ(mine.number(tdo::Priority), 5);
+    // Saving again from their version goes through.
+    mine.setNumber(tdo::Priority, 9);
+    EXPECT_EQ(confirm(form, mine), closedCompleted);
 }
 
 TEST_F(FormSaveTest, DeletingAsksFirstExceptForToDoItems) {

@@ -26,6 +26,7 @@ public:
     }
     bool exists(const std::string& path) override { return fs_.exists(path); }
     std::string canonicalPath(const std::string& path) override { return fs_.canonicalPath(path); }
+    IoStatus syncFolderOf(const std::string& path) override { return fs_.syncFolderOf(path); }
     std::chrono::steady_clock::time_point now() override { return fs_.now(); }
     void sleepFor(std::chrono::microseconds d) override {
         waited += d;
