@@ -60,18 +60,20 @@ Task<void> Scheduler::dueTaskCycle() {
     s_.frame.setCaption(caption);
     if (!settings.noTray) s_.frame.setTrayTip(caption.substr(0, 64));
 
-    const Record before = task;
-    bool declined = false;
     Moment now = s_.clock.now();
     if (!isDue(now, task.number(sch::Date), task.number(sch::Time))) co_return;
+    claims_.newPass();
+    if (!claimDueTask(task, now)) co_return;
 
-    if (!task.flag(sch::SkipNextTime)) {
+    const Record before = task;
+    bool declined = false;
+    const bool skipped = task.flag(sch::SkipNextTime);
+    if (!skipped) {
         if (s_.frame.isMinimised()) s_.frame.restoreFromTray();
         if (task.flag(sch::Alarm)) s_.sound.play(task.text(sch::AlarmFile));
-        const std::string type = task.text(sch::TaskType);
         const std::string description = task.text(sch::Description);
         if (now.date > task.number(sch::Date) && task.flag(sch::Warn) &&
-            type != "Display Message") {
+            task.text(sch::TaskType) != "Display Message") {
             const Message missed =
                 question(description + " was not run.  Run it now?", "Missed Task");
             const int answer = co_await s_.prompter.ask(missed);
@@ -85,8 +87,6 @@ Task<void> Scheduler::dueTaskCycle() {
         now = s_.clock.now();
         task.setNumber(sch::LastRunDate, now.date);
         task.setNumber(sch::LastRunTime, now.time);
-        if (!declined && (type == "Display Message" || type == "Both")) co_await showMessage(task);
-        if (!declined && (type == "Run Program" || type == "Both")) co_await startProgram(task);
     }
 
     // The advance warning travels with the task as a distance before it.
@@ -101,17 +101,10 @@ Task<void> Scheduler::dueTaskCycle() {
                        task.number(sch::AdvanceWarnTime) - task.number(sch::Time));
         rebased = true;
     }
-
+    Record performed = task;  // the task as its actions see it
     now = s_.clock.now();
-    if (advanceSchedule(task, now.date, now.time).invalidUnits) {
-        const Message invalidUnits = plainMessage(kInvalidUnitsText, kInvalidUnitsCaption);
-        co_await s_.prompter.ask(invalidUnits);
-    }
-
-    if (task.flag(sch::Completed)) {
-        Record stored = sch1.newRecord();
-        if (sch1.reget(TableHandle::positionOf(task), stored)) sch1.erase();
-    } else {
+    const bool invalidUnits = advanceSchedule(task, now.date, now.time).invalidUnits;
+    if (!task.flag(sch::Completed)) {
         task.setFlag(sch::SkipNextTime, false);
         if (rebased) {
             task.setNumber(sch::AdvanceWarnDate,
@@ -120,9 +113,73 @@ Task<void> Scheduler::dueTaskCycle() {
                            task.number(sch::AdvanceWarnTime) + task.number(sch::Time));
         }
         task.setFlag(sch::AdvanceWarned, false);
-        sch1.put(task);  // a failure is not reported: the next pass reads afresh
     }
-    writeHistory(before);
+
+    // The occurrence is recorded before it is performed: the move and the
+    // history record commit together, and only the copy whose commit
+    // succeeds performs. A crash after the commit leaves the occurrence
+    // recorded but not performed, never performed twice.
+    const bool recorded = recordOccurrence(task, before);
+    claims_.release();
+    if (!recorded) {
+        // Another copy (or a form) changed the task first: it is theirs.
+        // Anything else is a failure of the file, which the user hears of.
+        const int code = s_.store.error().code;
+        if (code != err::kRecordChanged && code != err::kRecordNotFound) {
+            co_await s_.store.showWarning(15, sch1.name());
+        }
+        s_.store.savedError().clear();
+        co_return;
+    }
+    if (!skipped && !declined) {
+        const std::string type = performed.text(sch::TaskType);
+        if (type == "Display Message" || type == "Both") co_await showMessage(performed);
+        if (type == "Run Program" || type == "Both") co_await startProgram(performed);
+    }
+    if (invalidUnits) {
+        const Message invalidUnitsMessage = plainMessage(kInvalidUnitsText, kInvalidUnitsCaption);
+        co_await s_.prompter.ask(invalidUnitsMessage);
+    }
+}
+
+bool Scheduler::claimDueTask(Record& task, const Moment& now) {
+    Table& sch1 = s_.store.schedule1();
+    const std::shared_ptr<RecordFile>& file = sch1.driver().sharedFile();
+    if (!file) return true;
+    for (int looked = 0; looked < kMaxTasksPassedOver; ++looked) {
+        const auto claim = claims_.claim(file, static_cast<std::int32_t>(task.number(sch::Id)));
+        if (claim != OccurrenceClaims::Claim::OtherCopy) {
+            // Read afresh under the claim: the copy that held it before
+            // committed before letting it go.
+            Record fresh = sch1.newRecord();
+            if (sch1.reget(TableHandle::positionOf(task), fresh) && !fresh.flag(sch::Disabled) &&
+                isDue(now, fresh.number(sch::Date), fresh.number(sch::Time))) {
+                task = std::move(fresh);
+                return true;
+            }
+            claims_.release();
+        }
+        // Handled elsewhere: the next due task may still be free.
+        if (!sch1.next(task) || task.flag(sch::Disabled) ||
+            !isDue(now, task.number(sch::Date), task.number(sch::Time))) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool Scheduler::recordOccurrence(Record& task, const Record& before) {
+    Table& sch1 = s_.store.schedule1();
+    if (!s_.store.beginTransaction({&sch1})) return false;
+    // The put compares the stored task with the one read under the claim.
+    bool ok = sch1.put(task);
+    if (ok && task.flag(sch::Completed)) ok = sch1.erase();
+    if (ok) ok = writeHistory(before);
+    if (!ok) {
+        s_.store.saveErrorAndRollBack();
+        return false;
+    }
+    return s_.store.commit();
 }
 
 Task<void> Scheduler::showMessage(const Record& task) {
@@ -152,14 +209,14 @@ Task<void> Scheduler::startProgram(const Record& task) {
     }
 }
 
-void Scheduler::writeHistory(const Record& before) {
+bool Scheduler::writeHistory(const Record& before) {
     Table& sch1 = s_.store.schedule1();
     const std::int32_t id = nextScheduleHistoryId(sch1);
     Record history = before;
     history.setFlag(sch::Completed, true);
     history.setFlag(sch::Disabled, true);
     history.setNumber(sch::Id, id);
-    sch1.add(history);  // a failure is not reported
+    return sch1.add(history);
 }
 
 std::string advanceWarningText(const Record& task) {
@@ -185,12 +242,28 @@ Task<void> Scheduler::advanceWarningCheck() {
                task.number(sch::AdvanceWarnTime))) {
         co_return;
     }
+    // As with occurrences, the copy whose write marks the task warned is
+    // the one that warns, so other copies never warn a second time.
+    if (const std::shared_ptr<RecordFile>& file = sch1.driver().sharedFile()) {
+        const auto claim = claims_.claim(file, static_cast<std::int32_t>(task.number(sch::Id)));
+        Record fresh = sch1.newRecord();
+        const bool ours = claim != OccurrenceClaims::Claim::OtherCopy &&
+                          sch1.reget(TableHandle::positionOf(task), fresh) &&
+                          !fresh.flag(sch::AdvanceWarned);
+        if (!ours) {
+            claims_.release();
+            co_return;
+        }
+        task = std::move(fresh);
+    }
+    task.setFlag(sch::AdvanceWarned, true);
+    const bool marked = sch1.put(task);
+    claims_.release();
+    if (!marked) co_return;  // a failure is not reported: the next pass reads afresh
     if (!task.flag(sch::SkipNextTime)) {
         const Message warning = plainMessage(advanceWarningText(task), "Advanced Warning");
         co_await s_.prompter.ask(warning);
     }
-    task.setFlag(sch::AdvanceWarned, true);
-    sch1.put(task);  // a failure is not reported
 }
 
 Task<void> Scheduler::historyPurge() {
@@ -226,7 +299,9 @@ Task<void> Scheduler::historyPurge() {
         const bool expired =
             task.number(sch::Date) + static_cast<std::int64_t>(settings.historyExpires) < today;
         if (expired && (task.flag(sch::Completed) || settings.removeUncompleted)) {
-            if (!sch1.erase()) co_await s_.prompter.ask(describeFailure());
+            // Another copy purging the same day may have removed it first.
+            const bool removed = sch1.erase() || s_.store.error().code == err::kRecordNotFound;
+            if (!removed) co_await s_.prompter.ask(describeFailure());
         }
     }
 }

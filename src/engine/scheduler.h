@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "engine/occurrence_claims.h"
 #include "engine/scheduler_services.h"
 #include "runtime/clock.h"
 #include "runtime/prompter.h"
@@ -32,6 +33,8 @@ public:
     };
 
     static constexpr int kMaxMessageWindows = 60;
+    // How many due tasks other copies handle that a pass looks past.
+    static constexpr int kMaxTasksPassedOver = 64;
 
     explicit Scheduler(Services services) : s_(services) {}
 
@@ -43,6 +46,9 @@ public:
     Task<void> timerEvent();
 
     Task<void> dueTaskCycle();
+    // Keeps this copy's claim alive; the frame calls it on every tick, also
+    // while a pass waits for the user.
+    void keepClaimAlive() { claims_.beat(); }
     Task<void> advanceWarningCheck();
     Task<void> historyPurge();
 
@@ -52,10 +58,13 @@ public:
 private:
     Task<void> showMessage(const Record& task);
     Task<void> startProgram(const Record& task);
-    void writeHistory(const Record& before);
+    bool claimDueTask(Record& task, const Moment& now);
+    bool recordOccurrence(Record& task, const Record& before);
+    bool writeHistory(const Record& before);
     std::string trimmedTitle() const;
 
     Services s_;
+    OccurrenceClaims claims_;
     DayCount lastPurge_ = 0;
 };
 

@@ -82,6 +82,21 @@ TEST_F(LauncherStart, RunsTheCommandInItsFolderAndLeavesOursAlone) {
     EXPECT_EQ(awaitFile(dir.file("where.txt")), dir.path() + "\n");
 }
 
+// Any task may run any command as this user, so what reaches the shell is
+// exactly what the user stored: blanks, quotes, $, ; and line breaks stay
+// the shell's to read, in the command and in the folder's name alike.
+TEST_F(LauncherStart, CommandAndFolderReachTheShellAsStored) {
+    const std::string folder = dir.file("odd  'q' \"d\" $HOME; x\nline");
+    ASSERT_TRUE(fs::create_directory(folder));
+    const std::string command =
+        "printf '%s|' \"a  b\" '$HOME' 'c;d' \"$(basename \"$PWD\")\" > out.tmp\n"
+        "printf 'second\\n' >> out.tmp; mv out.tmp out.txt";
+    LinuxProgramLauncher launcher;
+    EXPECT_EQ(launcher.start(command, folder), launch_code::kStarted);
+    EXPECT_EQ(awaitFile(folder + "/out.txt"),
+              "a  b|$HOME|c;d|odd  'q' \"d\" $HOME; x\nline|second\n");
+}
+
 TEST_F(LauncherStart, WithoutAFolderTheProgramStartsInOurs) {
     const fs::path before = fs::current_path();
     fs::current_path(dir.path());

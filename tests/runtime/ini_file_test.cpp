@@ -156,6 +156,24 @@ TEST_F(IniFileTest, ReadsLastLineWithoutLineBreakAndSkipsByteOrderMark) {
     EXPECT_EQ(readIniString(path_, "A", "Y", "-"), "2");
 }
 
+// A settings file some other program has been at: binary bytes, a line of
+// a megabyte, no final line break. The settings around them read as
+// written, and a write changes only its own key.
+TEST_F(IniFileTest, BinaryBytesAndHugeLinesAreReadPastAndKeptOnWrite) {
+    const std::string binary("\x00\xff\x01[\x7f=\x00\r", 8);
+    const std::string before = "[Settings]\nWidth=640\n" + binary + "\n" +
+                               std::string(1 << 20, 'x') + "\n[Other]\r\nKey=value\r\nLast=1";
+    writeFile(before);
+    EXPECT_EQ(readIniString(path_, "Settings", "Width", "-"), "640");
+    EXPECT_EQ(readIniString(path_, "Other", "Key", "-"), "value");
+    EXPECT_EQ(readIniString(path_, "Other", "Last", "-"), "1");
+    ASSERT_TRUE(writeIniString(path_, "Settings", "Width", "800"));
+    const std::string after = readFile();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, 21), "[Settings]\nWidth=800\n");
+    EXPECT_EQ(after.substr(21), before.substr(21));
+}
+
 TEST_F(IniFileTest, MissingFileReadsDefault) {
     EXPECT_EQ(readIniString(path_, "Settings", "Width", "640"), "640");
     EXPECT_EQ(readIniNumber(path_, "Settings", "Width"), 0);

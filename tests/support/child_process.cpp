@@ -11,9 +11,15 @@
 
 namespace chronoly::testing_support {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, bool input) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
+    int inFds[2] = {-1, -1};
+    if (input && pipe2(inFds, O_CLOEXEC) != 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return;
+    }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -23,11 +29,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
         // holding the test runner's output pipe would stall it for good).
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(fds[1], STDOUT_FILENO);
+        if (input) dup2(inFds[0], STDIN_FILENO);
         execv(args[0], args.data());
         _exit(127);
     }
     close(fds[1]);
     out_ = fds[0];
+    if (input) {
+        close(inFds[0]);
+        in_ = inFds[1];
+    }
 }
 
 ChildProcess::~ChildProcess() {
@@ -36,6 +47,20 @@ ChildProcess::~ChildProcess() {
         wait();
     }
     if (out_ >= 0) close(out_);
+    if (in_ >= 0) close(in_);
+}
+
+bool ChildProcess::writeLine(const std::string& line) {
+    if (in_ < 0) return false;
+    const std::string bytes = line + "\n";
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(in_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {

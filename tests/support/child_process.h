@@ -14,8 +14,9 @@ namespace chronoly::testing_support {
 class ChildProcess {
 public:
     // Starts `argv[0]` with the arguments; stdout comes through a pipe,
-    // stderr goes where the test's goes.
-    explicit ChildProcess(const std::vector<std::string>& argv);
+    // stderr goes where the test's goes. With `input`, stdin is a pipe the
+    // test writes to (writeLine); else it is the test's own.
+    explicit ChildProcess(const std::vector<std::string>& argv, bool input = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -24,6 +25,8 @@ public:
     // The next line of output without its newline; nullopt at the end of
     // output or when `timeout` passes first.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+    // Writes `line` and a newline to the program's stdin (needs `input`).
+    bool writeLine(const std::string& line);
     void signal(int sig);
     // Waits for the process to end and returns its wait status.
     int wait();
@@ -31,6 +34,7 @@ public:
 private:
     pid_t pid_ = -1;
     int out_ = -1;
+    int in_ = -1;
     std::string buffer_;
     bool waited_ = false;
 };

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 
@@ -23,6 +24,7 @@
 #include "app/desktop/script/desktop_scripting.h"
 #include "app/desktop/widgets/message_box_prompter.h"
 #include "runtime/clock.h"
+#include "store/records/open_to_others.h"
 #include "store/records/record_store.h"
 
 namespace chronoly {
@@ -161,6 +163,12 @@ int runDesktopProgram(int argc, char** argv) {
                       << "\n";
             return 1;
         }
+    }
+
+    std::error_code here;
+    const std::string folder = std::filesystem::current_path(here).string();
+    for (const std::string& line : recordFilesOpenToOthers(here ? "." : folder)) {
+        std::cerr << "chronoly: warning: " << line << "\n";
     }
 
     MessageBoxPrompter storePrompter;

@@ -517,14 +517,21 @@ Status RecordFile::readStoredPage(std::uint32_t address, Page* page, std::uint32
     return pageSpace(address, spaceBytes);
 }
 
-Status RecordFile::lockNamed(std::uint32_t n, std::chrono::milliseconds wait) {
+Status RecordFile::lockNamed(std::uint64_t n, std::chrono::milliseconds wait) {
     assert(n != 0);  // the turnstile
-    return waitForLock(kLockBase + kReaderSlots + n, 1, fs_.now() + wait);
+    return waitForLock(kTurnstile + n, 1, fs_.now() + wait);
 }
 
-void RecordFile::unlockNamed(std::uint32_t n) {
+void RecordFile::unlockNamed(std::uint64_t n) {
     assert(n != 0);
-    file_->unlock(kLockBase + kReaderSlots + n, 1);
+    file_->unlock(kTurnstile + n, 1);
+}
+
+bool RecordFile::namedLockFree(std::uint64_t n) {
+    assert(n != 0);
+    if (!file_->tryLock(kTurnstile + n, 1)) return false;
+    file_->unlock(kTurnstile + n, 1);
+    return true;
 }
 
 }  // namespace chronoly

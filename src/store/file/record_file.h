@@ -80,9 +80,14 @@ public:
     // A per-file switch the driver reports and sets through its options.
     bool fullBuild = false;
 
-    // Named locks (2^31 + 1024 + n, n >= 1), waiting up to `wait`.
-    Status lockNamed(std::uint32_t n, std::chrono::milliseconds wait);
-    void unlockNamed(std::uint32_t n);
+    // Named locks (2^31 + 1024 + n, n >= 1), waiting up to `wait` (0: one
+    // try). They belong to this open file, so every table of the file in
+    // this process shares them, and they die with the process.
+    Status lockNamed(std::uint64_t n, std::chrono::milliseconds wait);
+    void unlockNamed(std::uint64_t n);
+    // Whether no other process holds named lock n at this moment. Never ask
+    // about a lock this process holds: the probe would let it go.
+    bool namedLockFree(std::uint64_t n);
 
     // For checks: the free extents of the committed state and the pages of
     // its free-space map.

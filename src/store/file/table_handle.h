@@ -84,6 +84,8 @@ public:
     const std::string& declaredName() const { return layout_.declaredName; }
     bool isOpen() const { return file_ != nullptr; }
     RecordFile* file() const { return file_.get(); }
+    // The same file, kept alive for as long as the caller holds it.
+    const std::shared_ptr<RecordFile>& sharedFile() const { return file_; }
 
     Status open();
     Status create();

@@ -62,6 +62,14 @@ std::uint32_t Table::recordCount() {
 
 // ---- RecordStore ----
 
+namespace {
+
+bool createdMeanwhile(const ErrorState& error) {
+    return error.code == err::kDriverError && error.driverCode == driver_err::kTableExists;
+}
+
+}  // namespace
+
 RecordStore::RecordStore(Prompter& prompter, RecordFileRegistry& registry)
     : prompter_(prompter), registry_(registry) {
     for (const TableLayout* layout :
@@ -95,7 +103,9 @@ Task<OpenOutcome> RecordStore::openTableChecked(Table& table, bool createAllowed
             co_await showWarning(4, table.name());
             co_return halt(4);
         }
-        if (!table.create()) {
+        // Another copy of the program may have created the table since
+        // the open above; then its table is the one to open.
+        if (!table.create() && !createdMeanwhile(error_)) {
             co_await showWarning(4, table.name());
             co_return halt(4);
         }

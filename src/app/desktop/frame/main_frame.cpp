@@ -406,7 +406,10 @@ void MainFrame::followSettings() {
 }
 
 void MainFrame::tick() {
-    if (!isOpen() || held_ || passRunning_) return;
+    if (!isOpen()) return;
+    // A claim on a task lives through the pass that waits for the user.
+    scheduler_.keepClaimAlive();
+    if (held_ || passRunning_) return;
     followSettings();
     dock_.keepVisibility();
     passRunning_ = true;
