@@ -6,16 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/text.h"
 #include "store/file/status.h"
 
 namespace chronoly::ctl {
 
-enum class Backslashes { Escape, Keep };
-
-// `text` with backslash, tab, CR and LF written as \\, \t, \r and \n, so
-// that any text fits on one line and in one tab-separated column. Text
-// only for people to read may keep its backslashes single.
-std::string escapedForLine(std::string_view text, Backslashes backslashes = Backslashes::Escape);
+using chronoly::Backslashes;
+using chronoly::escapedForLine;
 
 // `text` without its trailing blanks.
 std::string_view withoutTrailingBlanks(std::string_view text);
