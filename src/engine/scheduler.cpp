@@ -1,8 +1,7 @@
 #include "engine/scheduler.h"
 
-#include <filesystem>
-
 #include "engine/recurrence.h"
+#include "engine/task_program.h"
 #include "runtime/picture.h"
 #include "runtime/text.h"
 #include "store/file/key_encoding.h"
@@ -86,7 +85,8 @@ Task<void> Scheduler::dueTaskCycle() {
         task.setNumber(sch::LastRunDate, now.date);
         task.setNumber(sch::LastRunTime, now.time);
         if (!declined && (type == "Display Message" || type == "Both")) co_await showMessage(task);
-        if (!declined && (type == "Run Program" || type == "Both")) co_await startProgram(task);
+        if (!declined && (type == "Run Program" || type == "Both"))
+            co_await startTaskProgram(s_.launcher, s_.prompter, task);
     }
 
     // The advance warning travels with the task as a distance before it.
@@ -134,22 +134,6 @@ Task<void> Scheduler::showMessage(const Record& task) {
     }
     const Message box = plainMessage(trimRight(text));
     co_await s_.prompter.ask(box);
-}
-
-Task<void> Scheduler::startProgram(const Record& task) {
-    // The program starts in the task's folder; the scheduler's own current
-    // folder never changes, so there is nothing to come back to.
-    std::string directory = task.text(sch::Path);
-    std::error_code ec;
-    if (!directory.empty() && !std::filesystem::is_directory(directory, ec)) directory.clear();
-    const auto id = static_cast<std::int32_t>(task.number(sch::Id));
-    std::string command = task.text(sch::Command);
-    const int code = co_await s_.launcher.runTaskProgram(id, command, directory);
-    if (code < 32) {
-        const Message failed = plainMessage("Run code " + std::to_string(code),
-                                            "Error Starting " + task.rawText(sch::Command));
-        co_await s_.prompter.ask(failed);
-    }
 }
 
 void Scheduler::writeHistory(const Record& before) {

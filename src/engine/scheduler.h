@@ -51,7 +51,6 @@ public:
 
 private:
     Task<void> showMessage(const Record& task);
-    Task<void> startProgram(const Record& task);
     void writeHistory(const Record& before);
     std::string trimmedTitle() const;
 
