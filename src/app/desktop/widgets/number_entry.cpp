@@ -47,11 +47,25 @@ bool NumberEntry::finishEditing() {
     return true;
 }
 
+bool NumberEntry::complete() { return !edited_ || finishEditing(); }
+
 void NumberEntry::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Enter completes the entry; it does not also press the window's
-        // default button.
-        finishEditing();
+        // Enter completes the entry; only a value that fits goes on to the
+        // window's default button (the line edit passes Enter on).
+        if (finishEditing()) {
+            QLineEdit::keyPressEvent(event);
+        } else {
+            event->accept();
+        }
+        return;
+    }
+    const bool typing = !event->text().isEmpty() && event->text().front().isPrint() &&
+                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (typing && !hasSelectedText() && text().size() >= maxLength()) {
+        // More than the picture holds: refused as any other misfit is.
+        QApplication::beep();
+        emit refused();
         event->accept();
         return;
     }

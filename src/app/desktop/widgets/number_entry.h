@@ -1,8 +1,9 @@
 #pragma once
 // An entry for a number picture (@n2, @n04, @n-13): it takes no more
-// characters than the picture holds, and when the user is done with it
-// (Enter, or leaving it after a change) it either accepts a value that
-// fits the picture or beeps and keeps the focus.
+// characters than the picture holds (a key beyond them beeps), and when the
+// user is done with it (Enter, or leaving it after a change) it either
+// accepts a value that fits the picture or beeps and keeps the focus. Enter
+// on a value that fits goes on to the window's default button.
 
 #include <QLineEdit>
 #include <limits>
@@ -26,6 +27,10 @@ public:
     void setNumber(long long value);
     // The value the text stands for now, if it fits the picture.
     std::optional<long long> number() const;
+    // Completes a change not yet completed, as leaving the entry would:
+    // false when the text does not fit (the entry has beeped and kept the
+    // focus). A window calls it before it acts on the value.
+    bool complete();
 
 signals:
     void accepted(long long value);
