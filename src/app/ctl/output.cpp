@@ -4,6 +4,11 @@
 
 namespace chronoly::ctl {
 
+std::string tooLongText(std::string_view option, std::size_t given, std::size_t room) {
+    return std::string(option) + " holds at most " + std::to_string(room) + " bytes (" +
+           std::to_string(given) + " given)";
+}
+
 std::string_view withoutTrailingBlanks(std::string_view text) {
     const std::size_t end = text.find_last_not_of(' ');
     return text.substr(0, end == std::string_view::npos ? 0 : end + 1);

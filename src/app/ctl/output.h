@@ -14,6 +14,10 @@ namespace chronoly::ctl {
 using chronoly::Backslashes;
 using chronoly::escapedForLine;
 
+// The refusal of a value longer than the field behind `option` holds:
+// "--description holds at most 40 bytes (41 given)".
+std::string tooLongText(std::string_view option, std::size_t given, std::size_t room);
+
 // `text` without its trailing blanks.
 std::string_view withoutTrailingBlanks(std::string_view text);
 
