@@ -272,61 +272,120 @@ Status EntryTree::put(Entry entry) {
     return Status::success();
 }
 
+namespace {
+
+// Where the pieces of an oversized page begin, over items of the given
+// sizes (a leaf's entries, or an index page's children with the separator
+// before each): pieces of about equal size, none passing `limit` unless a
+// single item does. A page just over the limit is halved.
+std::vector<std::size_t> pieceStarts(const std::vector<std::size_t>& sizes, std::size_t total,
+                                     std::size_t base, std::size_t limit) {
+    const std::size_t target = total / (total / limit + 1);
+    std::vector<std::size_t> starts = {0};
+    std::size_t size = base;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (i > starts.back() && (size >= target || size + sizes[i] > limit)) {
+            starts.push_back(i);
+            size = base;
+        }
+        size += sizes[i];
+    }
+    return starts;
+}
+
+}  // namespace
+
+// A page written elsewhere may be far above the split size; it is cut into
+// as many pieces as it takes, and so is every page above it on the path
+// the change copied, so that every page this writer leaves is within the
+// bound.
 void EntryTree::splitIfNeeded(std::vector<PathStep>& path, Node* node) {
-    while (node->boundSize() > kSplitBytes) {
-        auto right = std::make_shared<Node>();
-        right->dirty = true;
-        right->level = node->level;
-        std::string separator;
+    for (;; node = path.back().node, path.pop_back()) {
+        if (node->boundSize() <= kSplitBytes) {
+            if (path.empty()) return;
+            continue;
+        }
         const std::size_t total = node->boundSize();
+        std::vector<NodePtr> pieces;          // after the first, which stays in `node`
+        std::vector<std::string> separators;  // the one going up before each piece
         if (node->isLeaf()) {
-            if (node->entries.size() < 2) return;
-            std::size_t mid = 0, size = kPageHeaderSize;
-            while (mid < node->entries.size() - 1 && size < total / 2) {
-                size += entryBoundSize(node->entries[mid++]);
+            std::vector<std::size_t> sizes;
+            for (const Entry& e : node->entries) sizes.push_back(entryBoundSize(e));
+            const std::vector<std::size_t> starts =
+                pieceStarts(sizes, total, kPageHeaderSize, kSplitBytes);
+            if (starts.size() < 2) {
+                if (path.empty()) return;
+                continue;  // one entry or child too big to cut; the page holds it
             }
-            mid = std::max<std::size_t>(mid, 1);
-            right->entries.assign(std::make_move_iterator(node->entries.begin() + mid),
-                                  std::make_move_iterator(node->entries.end()));
-            node->entries.resize(mid);
-            separator = right->entries.front().key;
+            for (std::size_t p = starts.size() - 1; p > 0; --p) {
+                auto piece = std::make_shared<Node>();
+                piece->dirty = true;
+                piece->level = node->level;
+                const auto begin = node->entries.begin() + static_cast<std::ptrdiff_t>(starts[p]);
+                piece->entries.assign(std::make_move_iterator(begin),
+                                      std::make_move_iterator(node->entries.end()));
+                node->entries.erase(begin, node->entries.end());
+                separators.insert(separators.begin(), piece->entries.front().key);
+                pieces.insert(pieces.begin(), std::move(piece));
+            }
         } else {
-            const std::size_t count = node->children.size();
-            if (count < 3) return;
-            // Children [0, mid) stay; separator mid-1 moves up.
-            std::size_t mid = 1, size = kPageHeaderSize + 4;
-            while (mid < count - 1 && size < total / 2) {
-                size += 4 + entryBoundSize(node->entries[mid - 1]);
-                ++mid;
+            // Child j comes with separator j-1 before it; the first child
+            // of a piece hands that separator up.
+            std::vector<std::size_t> sizes;
+            for (std::size_t j = 0; j < node->children.size(); ++j) {
+                sizes.push_back(4 + (j == 0 ? 0 : entryBoundSize(node->entries[j - 1])));
             }
-            separator = std::move(node->entries[mid - 1].key);
-            right->entries.assign(std::make_move_iterator(node->entries.begin() + mid),
-                                  std::make_move_iterator(node->entries.end()));
-            right->childAddresses.assign(node->childAddresses.begin() + mid,
-                                         node->childAddresses.end());
-            right->children.assign(node->children.begin() + mid, node->children.end());
-            node->entries.resize(mid - 1);
-            node->childAddresses.resize(mid);
-            node->children.resize(mid);
+            const std::vector<std::size_t> starts =
+                pieceStarts(sizes, total, kPageHeaderSize, kSplitBytes);
+            if (starts.size() < 2) {
+                if (path.empty()) return;
+                continue;  // one entry or child too big to cut; the page holds it
+            }
+            for (std::size_t p = starts.size() - 1; p > 0; --p) {
+                const std::size_t first = starts[p];
+                auto piece = std::make_shared<Node>();
+                piece->dirty = true;
+                piece->level = node->level;
+                piece->entries.assign(std::make_move_iterator(node->entries.begin() +
+                                                              static_cast<std::ptrdiff_t>(first)),
+                                      std::make_move_iterator(node->entries.end()));
+                piece->childAddresses.assign(
+                    node->childAddresses.begin() + static_cast<std::ptrdiff_t>(first),
+                    node->childAddresses.end());
+                piece->children.assign(node->children.begin() + static_cast<std::ptrdiff_t>(first),
+                                       node->children.end());
+                separators.insert(separators.begin(), std::move(node->entries[first - 1].key));
+                node->entries.resize(first - 1);
+                node->childAddresses.resize(first);
+                node->children.resize(first);
+                pieces.insert(pieces.begin(), std::move(piece));
+            }
         }
         if (path.empty()) {
             auto newRoot = std::make_shared<Node>();
             newRoot->dirty = true;
             newRoot->level = node->level + 1;
-            newRoot->entries.push_back({std::move(separator), {}});
-            newRoot->childAddresses = {0, 0};
-            newRoot->children = {root_, right};
+            newRoot->childAddresses.push_back(0);
+            newRoot->children.push_back(root_);
+            for (std::size_t p = 0; p < pieces.size(); ++p) {
+                newRoot->entries.push_back({std::move(separators[p]), {}});
+                newRoot->childAddresses.push_back(0);
+                newRoot->children.push_back(std::move(pieces[p]));
+            }
             root_ = std::move(newRoot);
-            return;
+            // A root over many pieces may need cutting too.
+            path.push_back({root_.get(), 0});
+            continue;
         }
         const PathStep step = path.back();
-        path.pop_back();
         Node* parent = step.node;
-        const auto at = static_cast<std::ptrdiff_t>(step.child);
-        parent->children.insert(parent->children.begin() + at + 1, right);
-        parent->childAddresses.insert(parent->childAddresses.begin() + at + 1, 0);
-        parent->entries.insert(parent->entries.begin() + at, Entry{std::move(separator), {}});
-        node = parent;
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+            const auto at = static_cast<std::ptrdiff_t>(step.child + p);
+            parent->children.insert(parent->children.begin() + at + 1, std::move(pieces[p]));
+            parent->childAddresses.insert(parent->childAddresses.begin() + at + 1, 0);
+            parent->entries.insert(parent->entries.begin() + at,
+                                   Entry{std::move(separators[p]), {}});
+        }
     }
 }
 
