@@ -67,6 +67,7 @@ SetupWindow::SetupWindow(QWidget* parent, RecordStore& store, Settings& settings
                       std::numeric_limits<std::int32_t>::max());
     history->setNumber(settings_.historyExpires);
     history->setFixedWidth(110);
+    history->setEnterPressesDefault(true);
     connect(history, &NumberEntry::accepted, this,
             [this](long long days) { settings_.historyExpires = static_cast<std::int32_t>(days); });
     auto* expiry = new QHBoxLayout;

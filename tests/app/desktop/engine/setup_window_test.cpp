@@ -190,10 +190,15 @@ TEST_F(SetupWindowTest, AHistoryEntryTheSettingCannotHoldIsRefused) {
     QTest::keyClick(history, Qt::Key_3);
     EXPECT_EQ(beeps.count(), 6);
     EXPECT_EQ(history->text(), "-123456789012");
-    // "&OK" stores no refused value and leaves the window open over it.
+    // "&OK" stores no refused value and leaves the window open over it,
+    // whether the value was typed or set by assistive technology.
     press("okButton");
     EXPECT_FALSE(closed);
     EXPECT_EQ(beeps.count(), 7);
+    history->setText("1x2");
+    press("okButton");
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(beeps.count(), 8);
     EXPECT_EQ(window->focusWidget(), history);
     EXPECT_EQ(ini().find("HistoryExpires"), std::string::npos);
     history->selectAll();
