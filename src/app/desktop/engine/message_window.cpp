@@ -96,18 +96,19 @@ void MessageWindowManager::open(const std::string& text) {
     window->show();
     restorePlacement(*window, kMessageWindowSection);
     // A new window never hides one still open: it steps down and to the
-    // right past every window at its place.
-    QPoint at = window->pos();
+    // right past every window at its place. Places are compared without
+    // the window manager's frames, which a window just shown lacks yet.
+    QRect place = window->geometry();
     for (bool taken = true; taken;) {
         taken = false;
         for (const QPointer<MessageWindow>& other : windows_) {
-            if (other && other->isVisible() && other->pos() == at) {
-                at += QPoint(kCascadeStep, kCascadeStep);
+            if (other && other->isVisible() && other->geometry().topLeft() == place.topLeft()) {
+                place.translate(kCascadeStep, kCascadeStep);
                 taken = true;
             }
         }
     }
-    window->move(at);
+    window->setGeometry(place);
     windows_.emplace_back(window);
     ++open_;
 }

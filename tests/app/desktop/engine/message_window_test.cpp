@@ -148,8 +148,9 @@ TEST_F(MessageWindowTest, PaddedTextsShowWithoutTheirBlanksInWindowsSideBySide) 
     box->copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Backup the photos");
     const QPoint step(MessageWindowManager::kCascadeStep, MessageWindowManager::kCascadeStep);
-    EXPECT_EQ(windows.windows()[1]->pos(), first->pos() + step);
-    EXPECT_EQ(windows.windows()[2]->pos(), first->pos() + step + step);
+    const QPoint at = first->geometry().topLeft();
+    EXPECT_EQ(windows.windows()[1]->geometry().topLeft(), at + step);
+    EXPECT_EQ(windows.windows()[2]->geometry().topLeft(), at + step + step);
     // The stored text keeps its padding: the item is its first 40 bytes.
     press(first, "addToDoButton");
     ASSERT_EQ(toDoItems().size(), 1u);
