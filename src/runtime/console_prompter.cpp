@@ -33,11 +33,12 @@ bool isQuestion(int buttons) { return (buttons & (buttons - 1)) != 0; }
 // One message, one line. Backslashes stay single, as in table names like
 // SM\!Schedule: the line is for reading, not for reading back.
 void ConsolePrompter::show(const Message& message, std::function<void(int)> answered) {
+    // Blanks that pad a caption or text (a command of 80 characters) would
+    // only stretch the line.
+    const std::string caption = trimRight(message.caption);
     err_ << programName_ << ": ";
-    if (!message.caption.empty()) {
-        err_ << escapedForLine(message.caption, Backslashes::Keep) << ": ";
-    }
-    err_ << escapedForLine(message.text, Backslashes::Keep);
+    if (!caption.empty()) err_ << escapedForLine(caption, Backslashes::Keep) << ": ";
+    err_ << escapedForLine(trimRight(message.text), Backslashes::Keep);
     if (isQuestion(message.buttons)) {
         err_ << " [answered " << buttonName(message.defaultButton) << ']';
     }

@@ -118,9 +118,9 @@ const char* const kDesktopUsage =
     "                       relative to the one before)\n"
     "  --screenshot FILE    save a picture of the main window as PNG once it has\n"
     "                       opened, then end\n"
-    "  -platform offscreen  run without a display: tasks are performed as usual and\n"
-    "                       questions are answered with their default button (both\n"
-    "                       written to stderr)\n"
+    "  -platform offscreen  run without a display: tasks are performed as usual, and\n"
+    "                       each question is answered with its default button and\n"
+    "                       written to stderr with its answer\n"
     "  -h, --help           show this text and end\n"
     "  --version            show the version and end\n";
 
