@@ -16,6 +16,29 @@ struct EntryTree::Node {
 
     bool isLeaf() const { return level == 0; }
 
+    // Moves the items from `first` on (entries of a leaf, children of an
+    // index page) to the empty `tail` and gives the separator that goes up
+    // between the two: the first key of the tail, or for an index page the
+    // separator before child `first`. REQUIRES: 0 < first < item count.
+    std::string moveTail(std::size_t first, Node& tail) {
+        const auto at = static_cast<std::ptrdiff_t>(first);
+        if (isLeaf()) {
+            tail.entries.assign(std::make_move_iterator(entries.begin() + at),
+                                std::make_move_iterator(entries.end()));
+            entries.erase(entries.begin() + at, entries.end());
+            return tail.entries.front().key;
+        }
+        tail.entries.assign(std::make_move_iterator(entries.begin() + at),
+                            std::make_move_iterator(entries.end()));
+        tail.childAddresses.assign(childAddresses.begin() + at, childAddresses.end());
+        tail.children.assign(children.begin() + at, children.end());
+        std::string separator = std::move(entries[first - 1].key);
+        entries.resize(first - 1);
+        childAddresses.resize(first);
+        children.resize(first);
+        return separator;
+    }
+
     std::size_t boundSize() const {
         std::size_t size = kPageHeaderSize + 4 * childAddresses.size();
         for (const Entry& e : entries) size += entryBoundSize(e);
@@ -308,58 +331,28 @@ void EntryTree::splitIfNeeded(std::vector<PathStep>& path, Node* node) {
         const std::size_t total = node->boundSize();
         std::vector<NodePtr> pieces;          // after the first, which stays in `node`
         std::vector<std::string> separators;  // the one going up before each piece
+        // A leaf's items are its entries; an index page's are its children,
+        // each with the separator before it.
+        std::vector<std::size_t> sizes;
         if (node->isLeaf()) {
-            std::vector<std::size_t> sizes;
             for (const Entry& e : node->entries) sizes.push_back(entryBoundSize(e));
-            const std::vector<std::size_t> starts =
-                pieceStarts(sizes, total, kPageHeaderSize, kSplitBytes);
-            if (starts.size() < 2) {
-                if (path.empty()) return;
-                continue;  // one entry or child too big to cut; the page holds it
-            }
-            for (std::size_t p = starts.size() - 1; p > 0; --p) {
-                auto piece = std::make_shared<Node>();
-                piece->dirty = true;
-                piece->level = node->level;
-                const auto begin = node->entries.begin() + static_cast<std::ptrdiff_t>(starts[p]);
-                piece->entries.assign(std::make_move_iterator(begin),
-                                      std::make_move_iterator(node->entries.end()));
-                node->entries.erase(begin, node->entries.end());
-                separators.insert(separators.begin(), piece->entries.front().key);
-                pieces.insert(pieces.begin(), std::move(piece));
-            }
         } else {
-            // Child j comes with separator j-1 before it; the first child
-            // of a piece hands that separator up.
-            std::vector<std::size_t> sizes;
             for (std::size_t j = 0; j < node->children.size(); ++j) {
                 sizes.push_back(4 + (j == 0 ? 0 : entryBoundSize(node->entries[j - 1])));
             }
-            const std::vector<std::size_t> starts =
-                pieceStarts(sizes, total, kPageHeaderSize, kSplitBytes);
-            if (starts.size() < 2) {
-                if (path.empty()) return;
-                continue;  // one entry or child too big to cut; the page holds it
-            }
-            for (std::size_t p = starts.size() - 1; p > 0; --p) {
-                const std::size_t first = starts[p];
-                auto piece = std::make_shared<Node>();
-                piece->dirty = true;
-                piece->level = node->level;
-                piece->entries.assign(std::make_move_iterator(node->entries.begin() +
-                                                              static_cast<std::ptrdiff_t>(first)),
-                                      std::make_move_iterator(node->entries.end()));
-                piece->childAddresses.assign(
-                    node->childAddresses.begin() + static_cast<std::ptrdiff_t>(first),
-                    node->childAddresses.end());
-                piece->children.assign(node->children.begin() + static_cast<std::ptrdiff_t>(first),
-                                       node->children.end());
-                separators.insert(separators.begin(), std::move(node->entries[first - 1].key));
-                node->entries.resize(first - 1);
-                node->childAddresses.resize(first);
-                node->children.resize(first);
-                pieces.insert(pieces.begin(), std::move(piece));
-            }
+        }
+        const std::vector<std::size_t> starts =
+            pieceStarts(sizes, total, kPageHeaderSize, kSplitBytes);
+        if (starts.size() < 2) {
+            if (path.empty()) return;
+            continue;  // one item too big to cut; the page holds it
+        }
+        for (std::size_t p = starts.size() - 1; p > 0; --p) {
+            auto piece = std::make_shared<Node>();
+            piece->dirty = true;
+            piece->level = node->level;
+            separators.insert(separators.begin(), node->moveTail(starts[p], *piece));
+            pieces.insert(pieces.begin(), std::move(piece));
         }
         if (path.empty()) {
             auto newRoot = std::make_shared<Node>();
