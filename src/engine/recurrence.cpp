@@ -178,4 +178,13 @@ bool dateFitsScheduleType(const Record& task, DayCount date) {
     }
 }
 
+DayCount firstFittingDate(const Record& task, DayCount from) {
+    // Every weekday and ordinal comes round within a year.
+    constexpr DayCount kSearchedDays = 366;
+    for (DayCount date = from; date < from + kSearchedDays; ++date) {
+        if (dateFitsScheduleType(task, date)) return date;
+    }
+    return 0;
+}
+
 }  // namespace chronoly

@@ -35,6 +35,10 @@ AdvanceResult advanceSchedule(Record& task, DayCount limitDate, TimeValue limitT
 // Whether `date` (0: the task's own date) fits the task's schedule.
 bool dateFitsScheduleType(const Record& task, DayCount date);
 
+// The first date from `from` on that fits the task's schedule; 0 when none
+// does within a year (a Day of Week task without a weekday).
+DayCount firstFittingDate(const Record& task, DayCount from);
+
 inline constexpr const char* kInvalidUnitsCaption = "Invalid Units";
 inline constexpr const char* kInvalidUnitsText =
     "Custom repetition is not set up properly.  Select units.";

@@ -1,8 +1,7 @@
 #include "engine/scheduler.h"
 
-#include <filesystem>
-
 #include "engine/recurrence.h"
+#include "engine/task_program.h"
 #include "runtime/picture.h"
 #include "runtime/text.h"
 #include "store/file/key_encoding.h"
@@ -134,7 +133,8 @@ Task<void> Scheduler::dueTaskCycle() {
     if (!skipped && !declined) {
         const std::string type = performed.text(sch::TaskType);
         if (type == "Display Message" || type == "Both") co_await showMessage(performed);
-        if (type == "Run Program" || type == "Both") co_await startProgram(performed);
+        if (type == "Run Program" || type == "Both")
+            co_await startTaskProgram(s_.launcher, s_.prompter, performed);
     }
     if (invalidUnits) {
         const Message invalidUnitsMessage = plainMessage(kInvalidUnitsText, kInvalidUnitsCaption);
@@ -191,22 +191,6 @@ Task<void> Scheduler::showMessage(const Record& task) {
     }
     const Message box = plainMessage(trimRight(text));
     co_await s_.prompter.ask(box);
-}
-
-Task<void> Scheduler::startProgram(const Record& task) {
-    // The program starts in the task's folder; the scheduler's own current
-    // folder never changes, so there is nothing to come back to.
-    std::string directory = task.text(sch::Path);
-    std::error_code ec;
-    if (!directory.empty() && !std::filesystem::is_directory(directory, ec)) directory.clear();
-    const auto id = static_cast<std::int32_t>(task.number(sch::Id));
-    std::string command = task.text(sch::Command);
-    const int code = co_await s_.launcher.runTaskProgram(id, command, directory);
-    if (code < 32) {
-        const Message failed = plainMessage("Run code " + std::to_string(code),
-                                            "Error Starting " + task.rawText(sch::Command));
-        co_await s_.prompter.ask(failed);
-    }
 }
 
 bool Scheduler::writeHistory(const Record& before) {

@@ -57,7 +57,6 @@ public:
 
 private:
     Task<void> showMessage(const Record& task);
-    Task<void> startProgram(const Record& task);
     bool claimDueTask(Record& task, const Moment& now);
     bool recordOccurrence(Record& task, const Record& before);
     bool writeHistory(const Record& before);

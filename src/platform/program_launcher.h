@@ -43,6 +43,16 @@ std::vector<std::string> launchArguments(std::string_view command, const Launche
 // The failure code for an errno met while starting a program.
 int launchCodeForErrno(int error);
 
+// The system's close_range, or a stand-in with its signature.
+using CloseRangeCall = int (*)(unsigned first, unsigned last, int flags);
+int systemCloseRange(unsigned first, unsigned last, int flags);
+
+// Lets no descriptor from 3 on but `keep` live on past the coming exec:
+// close_range marks them all close-on-exec at once; where it fails (kernels
+// before 5.11), each one below `limit` is closed here. Safe between fork
+// and exec.
+void closeInheritedDescriptors(int keep, int limit, CloseRangeCall closeRange = systemCloseRange);
+
 class LinuxProgramLauncher final : public ProgramStarter {
 public:
     explicit LinuxProgramLauncher(LauncherOptions options = {}) : options_(std::move(options)) {}

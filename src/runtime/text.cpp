@@ -21,4 +21,28 @@ std::string upperCase(std::string_view text) {
     return out;
 }
 
+std::string escapedForLine(std::string_view text, Backslashes backslashes) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                out += backslashes == Backslashes::Escape ? "\\\\" : "\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace chronoly

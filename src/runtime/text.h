@@ -12,4 +12,11 @@ std::string trimLeft(std::string_view text);
 // ASCII letters only; other bytes (UTF-8 included) stay as they are.
 std::string upperCase(std::string_view text);
 
+enum class Backslashes { Escape, Keep };
+
+// `text` with backslash, tab, CR and LF written as \\, \t, \r and \n, so
+// that any text fits on one line and in one tab-separated column. Text
+// only for people to read may keep its backslashes single.
+std::string escapedForLine(std::string_view text, Backslashes backslashes = Backslashes::Escape);
+
 }  // namespace chronoly

@@ -353,15 +353,17 @@ TEST_F(SchedulerTest, BothWithAlarmRestoresRingsShowsThenRuns) {
                   "script step"}));
 }
 
-TEST_F(SchedulerTest, AMissingFolderStartsInTheCurrentOneAndAFailedStartIsReported) {
+TEST_F(SchedulerTest, AFailedStartIsReportedAndTheTaskMovesOn) {
     Record t = task(1, "Run Program", kToday, at(10, 0));
     t.setText(sch::Path, "/no/such/folder");
     add(t);
-    launcher.result = 2;
+    launcher.result = 3;
     pass();
-    EXPECT_EQ(log.events, std::vector<std::string>{"run 1 backup.sh in []"});
+    // The folder is the launcher's to refuse: the program never starts
+    // anywhere else.
+    EXPECT_EQ(log.events, std::vector<std::string>{"run 1 backup.sh in [/no/such/folder]"});
     ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_EQ(prompter.shown[0].text, "Run code 2");
+    EXPECT_EQ(prompter.shown[0].text, "Run code 3");
     EXPECT_EQ(prompter.shown[0].caption, "Error Starting backup.sh" + std::string(71, ' '));
     EXPECT_EQ(records().at(1).number(sch::Date), kToday + 1);  // moved on all the same
 }

@@ -1,5 +1,6 @@
 #include "platform/program_launcher.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -172,6 +174,42 @@ TEST_F(LauncherStart, FailuresGiveCodesBelow32) {
     }
     int status = 0;
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a failed start leaves no child either";
+}
+
+// Runs `body` in a child process and gives whether it returned true there:
+// what it does to descriptors must not touch the test's own.
+bool inChild(const std::function<bool()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(body() ? 0 : 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int failingCloseRange(unsigned, unsigned, int) {
+    errno = EINVAL;  // a kernel without CLOSE_RANGE_CLOEXEC
+    return -1;
+}
+
+TEST(InheritedDescriptors, NoneButTheReportPipeOutlivesTheExec) {
+    struct Case {
+        const char* what;
+        CloseRangeCall closeRange;
+    };
+    const Case cases[] = {{"close_range", systemCloseRange},
+                          {"close_range failing", failingCloseRange}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(inChild([&c] {
+            const int inherited = ::open("/dev/null", O_RDONLY);
+            const int report = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            closeInheritedDescriptors(report, 1024, c.closeRange);
+            // Gone, or going at the exec.
+            const int flags = ::fcntl(inherited, F_GETFD);
+            const bool inheritedGoes = flags == -1 || (flags & FD_CLOEXEC);
+            return inherited > 2 && inheritedGoes && ::fcntl(report, F_GETFD) != -1;
+        }));
+    }
 }
 
 }  // namespace

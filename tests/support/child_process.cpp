@@ -7,11 +7,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
+#include <utility>
+
+extern char** environ;
 
 namespace chronoly::testing_support {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, bool input) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, bool input)
+    : ChildProcess(argv, ChildOptions{.input = input}) {}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options) {
+    const bool input = options.input;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     int inFds[2] = {-1, -1};
@@ -23,6 +32,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, bool input) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    // Made here: after fork only async-signal-safe calls are allowed.
+    std::vector<char*> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view variable(*e);
+        const std::string_view name = variable.substr(0, variable.find('='));
+        if (std::find(options.unset.begin(), options.unset.end(), name) == options.unset.end()) {
+            environment.push_back(*e);
+        }
+    }
+    environment.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         // A test that dies must not leave its programs behind (an X server
@@ -30,7 +49,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, bool input) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(fds[1], STDOUT_FILENO);
         if (input) dup2(inFds[0], STDIN_FILENO);
-        execv(args[0], args.data());
+        if (options.readStderr) dup2(fds[1], STDERR_FILENO);
+        execve(args[0], args.data(), environment.data());
         _exit(127);
     }
     close(fds[1]);
@@ -84,6 +104,20 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
         if (n <= 0) return std::nullopt;
         buffer_.append(chunk, static_cast<std::size_t>(n));
     }
+}
+
+std::string ChildProcess::readAll(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string all;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        const std::optional<std::string> line = readLine(left);
+        if (!line) break;
+        all += *line + "\n";
+    }
+    return all + std::exchange(buffer_, {});
 }
 
 void ChildProcess::signal(int sig) {

@@ -98,6 +98,14 @@ void TestWindow::setTitle(const std::string& title) {
     XSync(display_, False);
 }
 
+void TestWindow::setProcess(long pid) {
+    if (display_ == nullptr) return;
+    const unsigned long value = static_cast<unsigned long>(pid);
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+    XSync(display_, False);
+}
+
 bool TestWindow::listedByWindowManager() const {
     const Atom stacking = XInternAtom(display_, "_NET_CLIENT_LIST_STACKING", False);
     Atom type = None;

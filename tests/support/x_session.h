@@ -44,6 +44,8 @@ public:
     bool connected() const { return display_ != nullptr; }
     unsigned long id() const { return window_; }
     void setTitle(const std::string& title);
+    // Marks the window as one of process `pid` (_NET_WM_PID).
+    void setProcess(long pid);
     // Maps the window and waits until the server (and the window manager,
     // when one runs) has shown it.
     void show();

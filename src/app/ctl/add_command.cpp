@@ -6,6 +6,7 @@
 
 #include "app/ctl/commands.h"
 #include "app/ctl/iso_date_time.h"
+#include "app/ctl/output.h"
 #include "app/ctl/schedule_store.h"
 #include "engine/recurrence.h"
 #include "store/layout/tables.h"
@@ -82,14 +83,14 @@ public:
         const FieldLayout& layout = task_.layout().fields[static_cast<std::size_t>(field)];
         // A CSTRING keeps one byte for its terminator.
         const std::size_t room = layout.type == FieldType::CString ? layout.size - 1u : layout.size;
-        if (fits(option, *value, room, layout.name)) task_.setText(field, *value);
+        if (fits(option, *value, room)) task_.setText(field, *value);
     }
 
     void memo(std::string_view option) {
         const std::optional<std::string> value = line_.value(option);
         if (!value || !ok()) return;
         const MemoLayout& layout = task_.layout().memos[sch::MessageMemo];
-        if (fits(option, *value, layout.size, layout.name)) task_.setMemo(*value, sch::MessageMemo);
+        if (fits(option, *value, layout.size)) task_.setMemo(*value, sch::MessageMemo);
     }
 
     // A comma list of names, each setting the flag field at its place in
@@ -169,11 +170,9 @@ private:
         }
     }
 
-    bool fits(std::string_view option, std::string_view value, std::size_t room,
-              std::string_view field) {
+    bool fits(std::string_view option, std::string_view value, std::size_t room) {
         if (value.size() <= room) return true;
-        fail(std::string(option) + " is " + std::to_string(value.size()) + " bytes long; " +
-             std::string(field) + " holds at most " + std::to_string(room));
+        fail(tooLongText(option, value.size(), room));
         return false;
     }
 
@@ -242,6 +241,12 @@ std::string taskFromOptions(const CommandLine& line, Moment now, Record& task) {
     if (!o.ok()) return o.problem();
 
     if (type == "None") task.setNumber(sch::Time, kNoneTaskTime);
+    if (!line.has("--date")) {
+        // The first moment from now on that the schedule gives, as the
+        // form's calendar would offer it.
+        const DayCount from = task.number(sch::Time) < now.time ? now.date + 1 : now.date;
+        if (const DayCount first = firstFittingDate(task, from)) task.setNumber(sch::Date, first);
+    }
     if (task.number(sch::AdvanceWarnDate) != 0) {
         const Moment warning{static_cast<DayCount>(task.number(sch::AdvanceWarnDate)),
                              static_cast<TimeValue>(task.number(sch::AdvanceWarnTime))};

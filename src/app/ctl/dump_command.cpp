@@ -6,7 +6,9 @@
 #include "app/ctl/output.h"
 #include "runtime/json_writer.h"
 #include "store/file/catalog.h"
+#include "store/file/table_definition.h"
 #include "store/file/table_handle.h"
+#include "store/layout/tables.h"
 
 namespace chronoly::ctl {
 
@@ -114,6 +116,23 @@ private:
     bool started_ = false;
 };
 
+// Fields named as the program's own declaration of the table names them
+// (SCH:, not SCH1:), whichever declaration created it, so that scripts read
+// every file alike. A table the program does not declare, or declares
+// otherwise, keeps the names stored with it.
+void nameByOwnPrefix(StoredTable& table) {
+    const std::vector<std::uint8_t> stored = encodeTableDefinition(table.layout);
+    for (const TableLayout* declared : allTableDeclarations()) {
+        if (!equalsIgnoringCase(splitDeclaredName(declared->declaredName).table, table.name)) {
+            continue;
+        }
+        if (compareTableDefinition(stored, *declared).empty()) {
+            table.layout = table.layout.withPrefix(declared->prefix);
+        }
+        return;  // the first declaration of a table is its own
+    }
+}
+
 int dumpTable(const CommandLine& line, const StoredTable& table, RecordFileRegistry& registry,
               DumpFormat& format, std::ostream& out, std::ostream& err) {
     const std::string& path = line.operands[0];
@@ -183,7 +202,8 @@ int runDump(const CommandLine& line, const Clock& /*clock*/, std::ostream& out, 
     } else {
         format = std::make_unique<TextFormat>(out);
     }
-    for (const StoredTable& table : tables) {
+    for (StoredTable& table : tables) {
+        nameByOwnPrefix(table);
         const int code = dumpTable(line, table, registry, *format, out, err);
         if (code != exit_code::kSuccess) return code;
     }

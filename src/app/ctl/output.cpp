@@ -4,28 +4,9 @@
 
 namespace chronoly::ctl {
 
-std::string escapedForLine(std::string_view text, Backslashes backslashes) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '\\':
-                out += backslashes == Backslashes::Escape ? "\\\\" : "\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+std::string tooLongText(std::string_view option, std::size_t given, std::size_t room) {
+    return std::string(option) + " holds at most " + std::to_string(room) + " bytes (" +
+           std::to_string(given) + " given)";
 }
 
 std::string_view withoutTrailingBlanks(std::string_view text) {

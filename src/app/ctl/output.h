@@ -6,16 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/text.h"
 #include "store/file/status.h"
 
 namespace chronoly::ctl {
 
-enum class Backslashes { Escape, Keep };
+using chronoly::Backslashes;
+using chronoly::escapedForLine;
 
-// `text` with backslash, tab, CR and LF written as \\, \t, \r and \n, so
-// that any text fits on one line and in one tab-separated column. Text
-// only for people to read may keep its backslashes single.
-std::string escapedForLine(std::string_view text, Backslashes backslashes = Backslashes::Escape);
+// The refusal of a value longer than the field behind `option` holds:
+// "--description holds at most 40 bytes (41 given)".
+std::string tooLongText(std::string_view option, std::size_t given, std::size_t room);
 
 // `text` without its trailing blanks.
 std::string_view withoutTrailingBlanks(std::string_view text);

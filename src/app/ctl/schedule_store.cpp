@@ -9,7 +9,9 @@
 namespace chronoly::ctl {
 
 StoreSession::StoreSession(std::ostream& err)
-    : prompter_(err), registry_(realFileSystem()), store_(prompter_, registry_) {}
+    : prompter_(err, std::string(kProgramName)),
+      registry_(realFileSystem()),
+      store_(prompter_, registry_) {}
 
 StoreSession::~StoreSession() {
     // The last opened is released first, as the desktop's windows nest.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/ctl/command_line.h"
-#include "app/ctl/console_prompter.h"
+#include "runtime/console_prompter.h"
 #include "store/records/record_store.h"
 
 namespace chronoly::ctl {

@@ -141,8 +141,7 @@ public:
         // Cut short, keystrokes or a window title would do something else
         // than asked; refused rather than stored.
         if (value.size() > layout.size) {
-            fail(std::string(what) + " is " + std::to_string(value.size()) + " bytes long; " +
-                 layout.name + " holds at most " + std::to_string(layout.size));
+            fail(tooLongText(what, value.size(), layout.size));
             return;
         }
         // The player skips an empty text and no window has an empty title,

@@ -11,30 +11,31 @@
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 
+#include "app/desktop/display_check.h"
 #include "app/desktop/engine/message_window.h"
 #include "app/desktop/frame/desktop_services.h"
 #include "app/desktop/frame/main_frame.h"
 #include "app/desktop/script/desktop_scripting.h"
 #include "app/desktop/widgets/message_box_prompter.h"
+#include "app/desktop/widgets/unattended_run.h"
+#include "platform/x11/x11_display.h"
 #include "runtime/clock.h"
+#include "runtime/console_prompter.h"
 #include "store/records/open_to_others.h"
 #include "store/records/record_store.h"
 
 namespace chronoly {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: chronoly [-C DIR]... [Qt options such as -platform offscreen]\n"
-    "  -C DIR   use the record files and RX40.INI in DIR (several: each relative\n"
-    "           to the one before)\n";
 
 // SIGTERM and SIGINT reach the event loop through a socket pair: the
 // handler only writes a byte, the frame's close-down runs as an ordinary
@@ -112,6 +113,37 @@ bool saveScreenshot(MainFrame& frame, const QString& file) {
 
 }  // namespace
 
+const char* const kDesktopUsage =
+    "usage: chronoly [-C DIR]... [--screenshot FILE] [Qt options such as -platform offscreen]\n"
+    "       chronoly --help | --version\n"
+    "  -C DIR               use the record files and RX40.INI in DIR (several: each\n"
+    "                       relative to the one before)\n"
+    "  --screenshot FILE    save a picture of the main window as PNG once it has\n"
+    "                       opened, then end\n"
+    "  -platform offscreen  run without a display: tasks are performed as usual, and\n"
+    "                       each question is answered with its default button and\n"
+    "                       written to stderr with its answer\n"
+    "  -h, --help           show this text and end\n"
+    "  --version            show the version and end\n";
+
+EarlyArguments scanEarlyArguments(const std::vector<std::string>& args) {
+    EarlyArguments early;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "-C" || a == "--screenshot") {
+            ++i;  // a value, whatever it looks like
+        } else if ((a == "-platform" || a == "--platform") && hasValue) {
+            early.platform = args[++i];
+        } else if (a == "-h" || a == "--help") {
+            early.help = true;
+        } else if (a == "--version") {
+            early.version = true;
+        }
+    }
+    return early;
+}
+
 DesktopArguments parseDesktopArguments(const std::vector<std::string>& args) {
     DesktopArguments parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -129,6 +161,8 @@ DesktopArguments parseDesktopArguments(const std::vector<std::string>& args) {
             }
         } else if (a == "-h" || a == "--help") {
             parsed.help = true;
+        } else if (a == "--version") {
+            parsed.version = true;
         } else {
             parsed.error = "unknown argument " + a;
             return parsed;
@@ -138,6 +172,28 @@ DesktopArguments parseDesktopArguments(const std::vector<std::string>& args) {
 }
 
 int runDesktopProgram(int argc, char** argv) {
+    const std::vector<std::string> allArgs(argv + std::min(argc, 1), argv + argc);
+    const EarlyArguments early = scanEarlyArguments(allArgs);
+    if (early.help) {
+        std::cout << kDesktopUsage;
+        return 0;
+    }
+    if (early.version) {
+        std::cout << "chronoly " << CHRONOLY_VERSION << "\n";
+        return 0;
+    }
+    const auto environment = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    const DisplayEnvironment display{
+        early.platform.empty() ? environment("QT_QPA_PLATFORM") : early.platform,
+        environment("DISPLAY"), environment("WAYLAND_DISPLAY"), [] { return X11Display().open(); }};
+    if (const std::optional<std::string> missing = missingDisplayText(display)) {
+        std::cerr << *missing << "\n";
+        return 1;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Chronoly");
     QApplication::setWindowIcon(chronolyIcon());
@@ -146,16 +202,12 @@ int runDesktopProgram(int argc, char** argv) {
     // does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    const DesktopArguments parsed = parseDesktopArguments(args);
+    // Qt has taken its own arguments out by now.
+    const DesktopArguments parsed =
+        parseDesktopArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (!parsed.error.empty()) {
-        std::cerr << "chronoly: " << parsed.error << "\n" << kUsage;
+        std::cerr << "chronoly: " << parsed.error << "\n" << kDesktopUsage;
         return 2;
-    }
-    if (parsed.help) {
-        std::cout << kUsage;
-        return 0;
     }
     for (const std::string& dir : parsed.directories) {
         if (::chdir(dir.c_str()) != 0) {
@@ -170,6 +222,10 @@ int runDesktopProgram(int argc, char** argv) {
     for (const std::string& line : recordFilesOpenToOthers(here ? "." : folder)) {
         std::cerr << "chronoly: warning: " << line << "\n";
     }
+    // Where nobody can answer, nobody is asked.
+    ConsolePrompter unattended(std::cerr, "chronoly");
+    const UnattendedRunScope unattendedRun(
+        isUnattendedPlatform(QGuiApplication::platformName()) ? &unattended : nullptr);
 
     MessageBoxPrompter storePrompter;
     RecordStore store(storePrompter);

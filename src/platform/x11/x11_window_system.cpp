@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -46,7 +47,24 @@ std::string cutUtf8(std::string text, std::size_t limit) {
 
 }  // namespace
 
-X11WindowSystem::X11WindowSystem(const std::string& displayName) : display_(displayName) {}
+X11WindowSystem::X11WindowSystem(const std::string& displayName, long ownProcess)
+    : display_(displayName), ownProcess_(ownProcess) {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) == 0) hostName_ = name;
+}
+
+bool X11WindowSystem::isOwn(WindowHandle window) const {
+    if (ownProcess_ == 0) return false;
+    Display* d = display_.get();
+    const auto pid = cardinals(d, window, display_.atom("_NET_WM_PID"), XA_CARDINAL);
+    if (!pid || pid->empty() || static_cast<long>(pid->front()) != ownProcess_) return false;
+    // A process number says nothing about windows from other machines.
+    XTextProperty machine{};
+    if (!XGetWMClientMachine(d, window, &machine) || machine.value == nullptr) return true;
+    const std::string client(reinterpret_cast<const char*>(machine.value), machine.nitems);
+    XFree(machine.value);
+    return client == hostName_;
+}
 
 std::string X11WindowSystem::titleOf(WindowHandle window) const {
     if (!display_.open()) return {};
@@ -103,6 +121,7 @@ std::vector<DesktopWindow> X11WindowSystem::titledWindows() {
     }
     for (auto it = bottomFirst.rbegin(); it != bottomFirst.rend(); ++it) {
         const auto handle = static_cast<WindowHandle>(*it);
+        if (isOwn(handle)) continue;
         std::string title = titleOf(handle);
         if (!title.empty()) out.push_back({handle, cutUtf8(std::move(title), kMaximumTitleLength)});
     }

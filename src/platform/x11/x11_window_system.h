@@ -13,7 +13,10 @@ namespace chronoly {
 
 class X11WindowSystem final : public WindowSystem {
 public:
-    explicit X11WindowSystem(const std::string& displayName = {});
+    // The windows of process `ownProcess` on this machine (0: none) are
+    // left out of every list: a program's own windows must never stand in
+    // the way of the scripts it plays against others.
+    explicit X11WindowSystem(const std::string& displayName = {}, long ownProcess = 0);
 
     bool connected() const { return display_.open(); }
     std::vector<DesktopWindow> titledWindows() override;
@@ -25,9 +28,12 @@ public:
 
 private:
     bool windowManagerSupports(const char* hint) const;
+    bool isOwn(WindowHandle window) const;
     void sendToRoot(WindowHandle window, const char* message, long first, long second = 0);
 
     X11Display display_;
+    long ownProcess_ = 0;
+    std::string hostName_;
 };
 
 }  // namespace chronoly

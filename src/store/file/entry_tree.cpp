@@ -16,6 +16,26 @@ struct EntryTree::Node {
 
     bool isLeaf() const { return level == 0; }
 
+    // Moves the items from `first` on (entries of a leaf, children of an
+    // index page) to the empty `tail` and gives the separator that goes up
+    // between the two: the first key of the tail, or for an index page the
+    // separator before child `first`. REQUIRES: 0 < first < item count.
+    std::string moveTail(std::size_t first, Node& tail) {
+        tail.entries.appendFrom(entries, first);
+        if (isLeaf()) {
+            entries.truncate(first);
+            return std::string(tail.entries.key(0));
+        }
+        const auto at = static_cast<std::ptrdiff_t>(first);
+        tail.childAddresses.assign(childAddresses.begin() + at, childAddresses.end());
+        tail.children.assign(children.begin() + at, children.end());
+        std::string separator(entries.key(first - 1));
+        entries.truncate(first - 1);
+        childAddresses.resize(first);
+        children.resize(first);
+        return separator;
+    }
+
     std::size_t boundSize() const {
         return kPageHeaderSize + 4 * childAddresses.size() + entries.boundSize();
     }
@@ -270,59 +290,91 @@ Status EntryTree::put(std::string_view key, std::string_view data) {
     return Status::success();
 }
 
+namespace {
+
+// Where the pieces of an oversized page begin, over items of the given
+// sizes (a leaf's entries, or an index page's children with the separator
+// before each): pieces of about equal size, none passing `limit` unless a
+// single item does. A page just over the limit is halved.
+std::vector<std::size_t> pieceStarts(const std::vector<std::size_t>& sizes, std::size_t total,
+                                     std::size_t base, std::size_t limit) {
+    const std::size_t target = total / (total / limit + 1);
+    std::vector<std::size_t> starts = {0};
+    std::size_t size = base;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (i > starts.back() && (size >= target || size + sizes[i] > limit)) {
+            starts.push_back(i);
+            size = base;
+        }
+        size += sizes[i];
+    }
+    return starts;
+}
+
+}  // namespace
+
+// A page written elsewhere may be far above the split size; it is cut into
+// as many pieces as it takes, and so is every page above it on the path
+// the change copied, so that every page this writer leaves is within the
+// bound.
 void EntryTree::splitIfNeeded(std::vector<PathStep>& path, Node* node) {
-    while (node->boundSize() > kSplitBytes) {
-        auto right = std::make_shared<Node>();
-        right->dirty = true;
-        right->level = node->level;
-        std::string separator;
+    for (;; node = path.back().node, path.pop_back()) {
+        if (node->boundSize() <= kSplitBytes) {
+            if (path.empty()) return;
+            continue;
+        }
         const std::size_t total = node->boundSize();
+        std::vector<NodePtr> pieces;          // after the first, which stays in `node`
+        std::vector<std::string> separators;  // the one going up before each piece
+        // A leaf's items are its entries; an index page's are its children,
+        // each with the separator before it.
+        std::vector<std::size_t> sizes;
         if (node->isLeaf()) {
-            if (node->entries.size() < 2) return;
-            std::size_t mid = 0, size = kPageHeaderSize;
-            while (mid < node->entries.size() - 1 && size < total / 2) {
-                size += kEntryBound + node->entries.bytes(mid++).size();
+            for (std::size_t i = 0; i < node->entries.size(); ++i) {
+                sizes.push_back(kEntryBound + node->entries.bytes(i).size());
             }
-            mid = std::max<std::size_t>(mid, 1);
-            right->entries.appendFrom(node->entries, mid);
-            node->entries.truncate(mid);
-            separator = right->entries.key(0);
         } else {
-            const std::size_t count = node->children.size();
-            if (count < 3) return;
-            // Children [0, mid) stay; separator mid-1 moves up.
-            std::size_t mid = 1, size = kPageHeaderSize + 4;
-            while (mid < count - 1 && size < total / 2) {
-                size += 4 + kEntryBound + node->entries.bytes(mid - 1).size();
-                ++mid;
+            for (std::size_t j = 0; j < node->children.size(); ++j) {
+                sizes.push_back(4 + (j == 0 ? 0 : kEntryBound + node->entries.bytes(j - 1).size()));
             }
-            separator = node->entries.key(mid - 1);
-            right->entries.appendFrom(node->entries, mid);
-            right->childAddresses.assign(node->childAddresses.begin() + mid,
-                                         node->childAddresses.end());
-            right->children.assign(node->children.begin() + mid, node->children.end());
-            node->entries.truncate(mid - 1);
-            node->childAddresses.resize(mid);
-            node->children.resize(mid);
+        }
+        const std::vector<std::size_t> starts =
+            pieceStarts(sizes, total, kPageHeaderSize, kSplitBytes);
+        if (starts.size() < 2) {
+            if (path.empty()) return;
+            continue;  // one item too big to cut; the page holds it
+        }
+        for (std::size_t p = starts.size() - 1; p > 0; --p) {
+            auto piece = std::make_shared<Node>();
+            piece->dirty = true;
+            piece->level = node->level;
+            separators.insert(separators.begin(), node->moveTail(starts[p], *piece));
+            pieces.insert(pieces.begin(), std::move(piece));
         }
         if (path.empty()) {
             auto newRoot = std::make_shared<Node>();
             newRoot->dirty = true;
             newRoot->level = node->level + 1;
-            newRoot->entries.append(separator, {});
-            newRoot->childAddresses = {0, 0};
-            newRoot->children = {root_, right};
+            newRoot->childAddresses.push_back(0);
+            newRoot->children.push_back(root_);
+            for (std::size_t p = 0; p < pieces.size(); ++p) {
+                newRoot->entries.append(separators[p], {});
+                newRoot->childAddresses.push_back(0);
+                newRoot->children.push_back(std::move(pieces[p]));
+            }
             root_ = std::move(newRoot);
-            return;
+            // A root over many pieces may need cutting too.
+            path.push_back({root_.get(), 0});
+            continue;
         }
         const PathStep step = path.back();
-        path.pop_back();
         Node* parent = step.node;
-        const auto at = static_cast<std::ptrdiff_t>(step.child);
-        parent->children.insert(parent->children.begin() + at + 1, right);
-        parent->childAddresses.insert(parent->childAddresses.begin() + at + 1, 0);
-        parent->entries.insert(step.child, separator, {});
-        node = parent;
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+            const auto at = static_cast<std::ptrdiff_t>(step.child + p);
+            parent->children.insert(parent->children.begin() + at + 1, std::move(pieces[p]));
+            parent->childAddresses.insert(parent->childAddresses.begin() + at + 1, 0);
+            parent->entries.insert(step.child + p, separators[p], {});
+        }
     }
 }
 

@@ -105,7 +105,7 @@ private:
     struct Table {
         std::string name;
         std::uint32_t number = 0;
-        std::string definition;
+        std::map<std::uint16_t, std::string> definitionParts;  // by part number
         std::optional<TableLayout> layout;
         std::optional<TableInfo> info;
         std::map<std::uint32_t, std::string> records;
@@ -148,7 +148,15 @@ private:
                 else
                     t.records[readBigEndian32(std::string_view(e.key).substr(5))] = e.data;
             } else if (kind == entry_kind::kDefinition) {
-                t.definition += e.data;
+                if (e.key.size() != 7) {
+                    fault("Definition part of " + t.name + " with a malformed key");
+                } else {
+                    // The part number is stored low byte first.
+                    const auto part =
+                        static_cast<std::uint16_t>(static_cast<unsigned char>(e.key[5]) |
+                                                   (static_cast<unsigned char>(e.key[6]) << 8));
+                    t.definitionParts[part] = e.data;
+                }
             } else if (kind == entry_kind::kTableInfo) {
                 t.info = TableInfo::decode(e.data);
                 if (!t.info) fault("Table information of " + t.name + " is damaged");
@@ -165,10 +173,22 @@ private:
     }
 
     void checkTable(Table& t) {
+        // Opening reads parts 0, 1, 2, ... up to the first missing one;
+        // parts past a gap would be read by nobody.
+        std::string definition;
+        std::uint16_t expectedPart = 0;
+        for (const auto& [part, data] : t.definitionParts) {
+            if (part != expectedPart) {
+                fault("Definition parts of " + t.name + " are not numbered 0, 1, 2, ...: part " +
+                      std::to_string(expectedPart) + " is missing");
+                return;
+            }
+            definition += data;
+            ++expectedPart;
+        }
         std::string why;
         t.layout = decodeTableDefinition(
-            std::span(reinterpret_cast<const std::uint8_t*>(t.definition.data()),
-                      t.definition.size()),
+            std::span(reinterpret_cast<const std::uint8_t*>(definition.data()), definition.size()),
             &why);
         if (!t.layout) {
             fault("Definition of " + t.name + " is damaged: " + why);
@@ -176,6 +196,12 @@ private:
         }
         if (!t.info) {
             fault("Table " + t.name + " has no table information");
+        } else if (t.info->flags & TableInfo::kKeysNeedRebuild) {
+            fault("Table information of " + t.name + " asks for its keys to be rebuilt");
+        } else if (t.info->collatingVersion != TableInfo::kCollatingVersion) {
+            fault("Table information of " + t.name + " names collating order " +
+                  std::to_string(t.info->collatingVersion) + ", not " +
+                  std::to_string(TableInfo::kCollatingVersion));
         } else if (t.info->recordCount != t.records.size()) {
             fault("Table " + t.name + " counts " + std::to_string(t.info->recordCount) +
                   " records but holds " + std::to_string(t.records.size()));

@@ -87,8 +87,14 @@ TEST_F(ChronolyctlAdd, EveryOptionReachesItsField) {
              t.setNumber(sch::Date, dayCountOf(2025, 3, 14));
              t.setNumber(sch::Time, timeValueOf(7, 5, 0, 0));
          }},
-        // Midnight converts to the time value 0, as everywhere.
-        {"midnight", {"--time", "00:00:00"}, [](Record& t) { t.setNumber(sch::Time, 0); }},
+        // Midnight converts to the time value 0, as everywhere; today's has
+        // passed, so the task comes tomorrow.
+        {"midnight",
+         {"--time", "00:00:00"},
+         [](Record& t) {
+             t.setNumber(sch::Time, 0);
+             t.setNumber(sch::Date, dayCountOf(2025, 3, 13));
+         }},
         {"hundredths",
          {"--time", "23:59:59.99"},
          [](Record& t) { t.setNumber(sch::Time, kOneDay); }},
@@ -165,6 +171,50 @@ TEST_F(ChronolyctlAdd, EveryOptionReachesItsField) {
         expected.setNumber(sch::Id, id);
         c.change(expected);
         expectSameTask(stored.back(), expected);
+    }
+}
+
+TEST_F(ChronolyctlAdd, WithoutADateTheTaskComesFirstWhenItsScheduleDoes) {
+    const DayCount sunday = dayCountOf(2025, 3, 16);
+    const DayCount thursday13 = dayCountOf(2025, 3, 13);
+    struct Case {
+        const char* what;
+        Moment now;
+        std::vector<std::string> options;
+        DayCount date;
+    };
+    const Case cases[] = {
+        {"weekdays from a Sunday",
+         {sunday, timeValueOf(9, 0, 0, 0)},
+         {"--days", "mon,wed,fri", "--time", "08:00"},
+         dayCountOf(2025, 3, 17)},
+        {"a time still to come today",
+         {sunday, timeValueOf(9, 0, 0, 0)},
+         {"--schedule", "Once", "--time", "10:00"},
+         sunday},
+        {"a time past today",
+         {sunday, timeValueOf(9, 0, 0, 0)},
+         {"--schedule", "Once", "--time", "08:00"},
+         sunday + 1},
+        {"a fitting day whose time has passed",
+         {dayCountOf(2025, 3, 17), timeValueOf(9, 0, 0, 0)},
+         {"--days", "mon,wed,fri", "--time", "08:00"},
+         dayCountOf(2025, 3, 19)},
+        {"now itself", {sunday, timeValueOf(9, 0, 0, 0)}, {"--schedule", "Custom"}, sunday},
+        {"the last Friday, added on the 13th",
+         {thursday13, timeValueOf(9, 0, 0, 0)},
+         {"--schedule", "Day of Month", "--days", "fri", "--ordinals", "last", "--time", "12:00"},
+         dayCountOf(2025, 3, 28)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.set(c.now);
+        std::vector<std::string> args{"add"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult r = run(args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "") << "no warning: the date fits";
+        EXPECT_EQ(storedTasks().back().number(sch::Date), c.date);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "app/ctl/ctl_test_support.h"
+#include "store/file/catalog.h"
+#include "store/file/entry_keys.h"
+#include "store/file/record_file.h"
 
 namespace chronoly::ctl::testing {
 namespace {
@@ -131,6 +136,82 @@ TEST_F(ChronolyctlCheck, DamagedFilesAreReported) {
         c.damage(bytes);
         writeBytes(file, bytes);
         expectFaults(runCtl({"check", file}));
+    }
+}
+
+// Changes the entries of the Schedule table of `path` in one change.
+void changeSchedule(const std::string& path,
+                    const std::function<void(EntryTree&, std::uint32_t)>& change) {
+    std::vector<StoredTable> tables;
+    expectOk(listStoredTables(realFileSystem(), path, &tables));
+    const auto schedule = std::find_if(tables.begin(), tables.end(),
+                                       [](const StoredTable& t) { return t.name == "Schedule"; });
+    ASSERT_NE(schedule, tables.end());
+    std::unique_ptr<RecordFile> file;
+    expectOk(RecordFile::open(realFileSystem(), path, false, std::chrono::seconds(1), &file));
+    expectOk(file->beginChange(std::chrono::seconds(1)));
+    change(file->tree(), schedule->number);
+    expectOk(file->commit());
+}
+
+void changeInfo(EntryTree& tree, std::uint32_t table, const std::function<void(TableInfo&)>& edit) {
+    std::optional<Entry> entry;
+    expectOk(tree.find(tableInfoKey(table), &entry));
+    ASSERT_TRUE(entry.has_value());
+    std::optional<TableInfo> info = TableInfo::decode(entry->data);
+    ASSERT_TRUE(info.has_value());
+    edit(*info);
+    expectOk(tree.put({tableInfoKey(table), info->encode()}));
+}
+
+// What opening the table refuses, check refuses too.
+TEST_F(ChronolyctlCheck, WhatOpeningRefusesIsAFault) {
+    const Bytes sound = readBytes(file);
+    struct Case {
+        std::string name;
+        std::function<void(EntryTree&, std::uint32_t)> change;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"keys to be rebuilt",
+         [](EntryTree& tree, std::uint32_t table) {
+             changeInfo(tree, table,
+                        [](TableInfo& info) { info.flags |= TableInfo::kKeysNeedRebuild; });
+         },
+         "Table information of Schedule asks for its keys to be rebuilt"},
+        {"another collating order",
+         [](EntryTree& tree, std::uint32_t table) {
+             changeInfo(tree, table, [](TableInfo& info) { info.collatingVersion = 2; });
+         },
+         "Table information of Schedule names collating order 2, not 1"},
+        {"definition parts from 1",
+         [](EntryTree& tree, std::uint32_t table) {
+             std::vector<std::string> parts;
+             for (std::uint16_t part = 0;; ++part) {
+                 std::optional<Entry> entry;
+                 expectOk(tree.find(definitionKey(table, part), &entry));
+                 if (!entry) break;
+                 parts.push_back(entry->data);
+             }
+             ASSERT_FALSE(parts.empty());
+             expectOk(tree.erase(definitionKey(table, 0), nullptr));
+             for (std::size_t i = 0; i < parts.size(); ++i) {
+                 expectOk(
+                     tree.put({definitionKey(table, static_cast<std::uint16_t>(i + 1)), parts[i]}));
+             }
+         },
+         "Definition parts of Schedule are not numbered 0, 1, 2, ...: part 0 is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(file, sound);
+        changeSchedule(file, c.change);
+        const RunResult r = runCtl({"check", file});
+        expectFaults(r);
+        EXPECT_NE(r.out.find(c.fault + "\n"), std::string::npos) << r.out;
+        RecordFileRegistry registry(realFileSystem());
+        TableHandle opened(declaredIn(scheduleTable(), dir.path()), registry);
+        EXPECT_FALSE(opened.open().ok()) << "opening refuses it as well";
     }
 }
 

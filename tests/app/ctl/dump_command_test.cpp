@@ -6,6 +6,8 @@
 #include "app/ctl/ctl_test_support.h"
 #include "app/ctl/json_validator.h"
 #include "store/file/record_file.h"
+#include "store/file/table_handle.h"
+#include "store/layout/tables.h"
 
 namespace chronoly::ctl::testing {
 namespace {
@@ -176,6 +178,29 @@ TEST_F(ChronolyctlDump, JsonShowsEveryTableInRecordNumberOrder) {
     EXPECT_EQ(r.out, R"({"Categories": [], "Schedule": [)" + jsonObject(firstTask()) + ", " +
                          jsonObject(secondTask()) + "], " + kTodoJson.substr(1));
     expectValidJson(r.out);
+}
+
+// The desktop program's engine creates the table through its own
+// declaration; the names are the table's all the same.
+TEST_F(ChronolyctlDump, FieldsGoByTheTablesOwnPrefixWhicheverDeclarationMadeIt) {
+    TempDirectory engineDir("chronoly-dump-sch1");
+    ASSERT_FALSE(engineDir.path().empty());
+    RecordFileRegistry registry(realFileSystem());
+    const TableLayout engineLayout = declaredIn(schedule1Table(), engineDir.path());
+    {
+        TableHandle schedule(engineLayout, registry);
+        createAndOpen(schedule);
+        Record task(engineLayout);
+        task.setNumber(sch::Id, 3);
+        expectOk(schedule.add(task));
+    }
+    for (const std::string& path : {file, engineDir.file("SM.KDB")}) {
+        SCOPED_TRACE(path);
+        const RunResult r = runCtl({"dump", path, "Schedule", "--json"});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(r.out.find(R"({"SCH:ID": )"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("SCH1:"), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(ChronolyctlDump, OneTableIsChosenWithoutRegardToCase) {

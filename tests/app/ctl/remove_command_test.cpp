@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/ctl/console_prompter.h"
 #include "app/ctl/task_test_support.h"
 
 namespace chronoly::ctl::testing {
@@ -64,38 +63,6 @@ TEST_F(ChronolyctlRemove, TaskWithoutScriptOrScriptingTable) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(storedIds().empty());
-}
-
-TEST(ChronolyctlConsolePrompter, WritesTheMessageAndAnswersWithItsDefault) {
-    struct Case {
-        Message message;
-        std::string written;
-    };
-    const Case cases[] = {
-        {{"Record Retrieval Error", "Error: (File Not Found (2)) reading", MessageIcon::Information,
-          button::kOk, button::kOk},
-         "chronolyctl: Record Retrieval Error: Error: (File Not Found (2)) reading\n"},
-        {{"Auto Increment Error", "Attempts failed.", MessageIcon::Information,
-          button::kRetry | button::kCancel, button::kCancel},
-         "chronolyctl: Auto Increment Error: Attempts failed. [answered Cancel]\n"},
-        {{"Invalid Key", "Rebuild?", MessageIcon::Exclamation, button::kYes | button::kNo,
-          button::kYes},
-         "chronolyctl: Invalid Key: Rebuild? [answered Yes]\n"},
-        {{"", "two\nlines", MessageIcon::None, button::kOk, button::kOk},
-         "chronolyctl: two\\nlines\n"},
-        {{"File Access Error", "File (SM\\!Schedule) could not be opened.",
-          MessageIcon::Information, button::kOk, button::kOk},
-         "chronolyctl: File Access Error: File (SM\\!Schedule) could not be opened.\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.written);
-        std::ostringstream err;
-        ConsolePrompter prompter(err);
-        int answer = 0;
-        prompter.show(c.message, [&](int button) { answer = button; });
-        EXPECT_EQ(answer, c.message.defaultButton);
-        EXPECT_EQ(err.str(), c.written);
-    }
 }
 
 }  // namespace

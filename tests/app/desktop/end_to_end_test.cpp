@@ -29,6 +29,7 @@ namespace {
 using testing_support::TempDirectory;
 
 namespace fs = std::filesystem;
+using testing_support::ChildOptions;
 using testing_support::ChildProcess;
 using testing_support::fileText;
 
@@ -183,10 +184,6 @@ TEST(EndToEnd, DueTasksArePerformedRecordedAndMovedOnAndSigtermEndsTheProgramCle
     ASSERT_TRUE(WIFEXITED(status))
         << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string ini = data.file("RX40.INI");
-    EXPECT_GT(readIniNumber(ini, "Main", "Width"), 0);
-    EXPECT_GT(readIniNumber(ini, "Main", "Height"), 0);
-    EXPECT_EQ(readIniString(ini, "Main", "Maximize", ""), "No");
 }
 
 TEST(EndToEnd, AFirstRunMakesItsFilesSilentlyAndCtrlCEndsItCleanly) {
@@ -207,7 +204,109 @@ TEST(EndToEnd, AFirstRunMakesItsFilesSilentlyAndCtrlCEndsItCleanly) {
     ASSERT_TRUE(WIFEXITED(status))
         << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_GT(readIniNumber(data.file("RX40.INI"), "Main", "Width"), 0);
+}
+
+TEST(EndToEnd, HeadlessQuestionsAreAnsweredWithTheirDefaultAndTheRunGoesOn) {
+    TempDirectory data("chronoly-headless");
+    TempDirectory work("chronoly-headless-work");
+    ASSERT_FALSE(data.path().empty());
+    ASSERT_FALSE(work.path().empty());
+    // Missed yesterday, and asks whether to run it now (the default of
+    // chronolyctl add); the other comes due a few seconds after the start.
+    const Due yesterday = secondsFromNow(-24 * 3600);
+    const Due soon = secondsFromNow(4);
+    ASSERT_TRUE(chronolyctl(
+        data.path(), {"add", "--type", "Run Program", "--description", "missed", "--command",
+                      "echo missed > missed.txt", "--path", work.path(), "--schedule", "Once",
+                      "--date", yesterday.date, "--time", yesterday.time}));
+    ASSERT_TRUE(chronolyctl(
+        data.path(),
+        {"add", "--type", "Run Program", "--description", "due", "--command", "echo due > due.txt",
+         "--path", work.path(), "--schedule", "Once", "--date", soon.date, "--time", soon.time}));
+
+    ChildProcess chronoly({CHRONOLY_PATH, "-C", data.path(), "-platform", "offscreen"},
+                          {.readStderr = true, .unset = {}});
+    ASSERT_TRUE(chronoly.started());
+    const TableLayout layout = scheduleLayoutIn(data.path());
+    std::vector<Record> records;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    auto done = [&] {
+        return fs::exists(work.file("due.txt")) && historyOf(records, "missed") &&
+               historyOf(records, "due");
+    };
+    while (std::chrono::steady_clock::now() < deadline) {
+        records = recordsOf(layout);
+        if (done()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_TRUE(done()) << "a question held the passes up";
+    chronoly.signal(SIGTERM);
+    const std::string said = chronoly.readAll(std::chrono::seconds(20));
+    const int status = chronoly.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // No, the default, was the answer: the missed task did not run.
+    EXPECT_FALSE(fs::exists(work.file("missed.txt")));
+    EXPECT_EQ(fileText(work.file("due.txt")), "due\n");
+    EXPECT_NE(said.find("chronoly: Missed Task: missed was not run.  Run it now? [answered No]\n"),
+              std::string::npos)
+        << said;
+}
+
+TEST(EndToEnd, HeadlessRunsLeaveTheDesktopsPlacementAlone) {
+    TempDirectory data("chronoly-placement");
+    ASSERT_FALSE(data.path().empty());
+    const std::string ini = data.file("RX40.INI");
+    std::ofstream(ini) << "[Main]\nMaximize=No\nXPosit=300\nYPosit=200\nWidth=640\nHeight=480\n";
+    const std::string before = fileText(ini);
+    ChildProcess chronoly({CHRONOLY_PATH, "-C", data.path(), "-platform", "offscreen"});
+    ASSERT_TRUE(chronoly.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(data.file("TagFile_.KDB")) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    chronoly.signal(SIGTERM);
+    const int status = chronoly.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fileText(ini), before);
+}
+
+// Without a display nothing of Qt's may show: the one line is ours.
+TEST(EndToEnd, WithoutADisplayHelpAndVersionWorkAndAStartSaysWhatToDo) {
+    const ChildOptions noDisplay{.readStderr = true,
+                                 .unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}};
+    {
+        ChildProcess help({CHRONOLY_PATH, "--help"}, noDisplay);
+        const std::string text = help.readAll(std::chrono::seconds(20));
+        const int status = help.wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        for (const char* option :
+             {"-C DIR", "--screenshot FILE", "-platform offscreen", "--help", "--version"}) {
+            EXPECT_NE(text.find(option), std::string::npos) << option << " missing from\n" << text;
+        }
+    }
+    {
+        ChildProcess version({CHRONOLY_PATH, "--version"}, noDisplay);
+        const std::string text = version.readAll(std::chrono::seconds(20));
+        const int status = version.wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(text.starts_with("chronoly ")) << text;
+    }
+    TempDirectory data("chronoly-nodisplay");
+    ASSERT_FALSE(data.path().empty());
+    ChildProcess chronoly({CHRONOLY_PATH, "-C", data.path()}, noDisplay);
+    const std::string text = chronoly.readAll(std::chrono::seconds(20));
+    const int status = chronoly.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(text,
+              "chronoly: no display found (DISPLAY is not set); to run without a display: "
+              "chronoly -platform offscreen\n");
+    EXPECT_FALSE(fs::exists(data.file("SM.KDB"))) << "nothing was started";
 }
 
 TEST(EndToEnd, AFolderThatCannotBeEnteredIsAStartFailure) {

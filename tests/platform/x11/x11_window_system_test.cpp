@@ -1,6 +1,7 @@
 #include "platform/x11/x11_window_system.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -70,6 +71,22 @@ TEST_F(WindowsUnderOpenbox, LongTitlesAreCutAndAVanishedWindowIsHarmless) {
     windows.activate(gone);
     windows.requestClose(gone);
     EXPECT_TRUE(windows.titledWindows().empty() || windows.titledWindows().front().handle != gone);
+}
+
+TEST_F(WindowsUnderOpenbox, TheProgramsOwnWindowsAreLeftOut) {
+    auto status = open("Scripting Status");
+    status->setProcess(::getpid());
+    auto editor = open("Editor");
+    editor->setProcess(::getpid() + 1);
+    X11WindowSystem everyone(session_->display());
+    X11WindowSystem ours(session_->display(), ::getpid());
+    // Ours on top, where a Wait step would see it first.
+    everyone.activate(static_cast<WindowHandle>(status->id()));
+    ASSERT_TRUE(status->pumpUntil([&] {
+        const std::vector<DesktopWindow> all = everyone.titledWindows();
+        return !all.empty() && all.front().title == "Scripting Status";
+    }));
+    EXPECT_EQ(titles(ours.titledWindows()), std::vector<std::string>{"Editor"});
 }
 
 TEST_F(WindowsUnderOpenbox, AClosedWindowIsAskedToClose) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -209,6 +210,84 @@ TEST(EntryTree, UnchangedTreeWritesNothingAndReadsLazily) {
     ASSERT_TRUE(reopened.erase("missing", &erased).ok());
     EXPECT_FALSE(erased);
     EXPECT_FALSE(reopened.changed());
+}
+
+// The bound the writer keeps every page within, as it counts it.
+std::size_t boundOf(const EntryTree::PageInfo& page) {
+    std::size_t size = kPageHeaderSize + 4 * page.childCount;
+    for (const Entry& e : *page.entries) size += entryBoundSize(e);
+    return size;
+}
+
+// Another writer may leave pages of up to the format's largest size; the
+// first change through them leaves none above the split size.
+TEST(EntryTree, PagesWrittenAboveTheSplitSizeAreCutByTheNextChange) {
+    struct Case {
+        const char* what;
+        int leaves;  // 1: the file is one leaf as root
+        int entriesPerLeaf;
+        std::size_t dataBytes;
+    };
+    const Case cases[] = {
+        {"one leaf of 14 KB", 1, 120, 100},
+        {"an index page of 600 children", 600, 1, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryPages pages;
+        std::map<std::string, std::string> model;
+        std::vector<std::uint32_t> leafAddresses;
+        std::vector<Entry> separators;
+        int n = 0;
+        for (int leaf = 0; leaf < c.leaves; ++leaf) {
+            Page page;
+            for (int i = 0; i < c.entriesPerLeaf; ++i, n += 2) {
+                Entry e{keyOf(n), std::string(c.dataBytes, static_cast<char>('a' + n % 26))};
+                model[e.key] = e.data;
+                page.entries.push_back(e);
+            }
+            if (leaf > 0) separators.push_back({page.entries.front().key, {}});
+            std::vector<std::uint8_t> bytes = encodePage(page);
+            std::uint32_t address = 0, space = 0;
+            ASSERT_TRUE(pages.writePage(bytes, &address, &space).ok());
+            leafAddresses.push_back(address);
+        }
+        std::uint32_t root = leafAddresses.front();
+        if (c.leaves > 1) {
+            Page index;
+            index.level = 1;
+            index.children = leafAddresses;
+            index.entries = separators;
+            std::vector<std::uint8_t> bytes = encodePage(index);
+            std::uint32_t space = 0;
+            ASSERT_TRUE(pages.writePage(bytes, &root, &space).ok());
+        }
+        EntryTree tree(pages);
+        tree.reset(root);
+        std::size_t largest = 0;
+        ASSERT_TRUE(tree.walk([&](const EntryTree::PageInfo& p) {
+                            largest = std::max(largest, boundOf(p));
+                            return true;
+                        })
+                        .ok());
+        ASSERT_GT(largest, 2 * EntryTree::kSplitBytes) << "the file is as another writer left it";
+
+        ASSERT_TRUE(tree.put({keyOf(1), "new"}).ok());
+        model[keyOf(1)] = "new";
+        std::uint32_t newRoot = 0;
+        ASSERT_TRUE(tree.flush(pages, &newRoot).ok());
+        tree.committed();
+        EntryTree reopened(pages);
+        reopened.reset(newRoot);
+        EXPECT_EQ(contents(reopened), model);
+        ASSERT_TRUE(reopened
+                        .walk([&](const EntryTree::PageInfo& p) {
+                            EXPECT_LE(boundOf(p), EntryTree::kSplitBytes)
+                                << "level " << p.level << " page at " << p.address;
+                            return true;
+                        })
+                        .ok());
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/desktop/widgets/widget_placement.h"
 #include "engine/message_todo.h"
+#include "runtime/text.h"
 
 namespace chronoly {
 
@@ -23,7 +24,8 @@ MessageWindow::MessageWindow(RecordStore& store, std::string text, std::function
     shown->setObjectName("messageText");
     shown->setReadOnly(true);
     shown->setToolTip("Message to display");
-    QString display = QString::fromStdString(text_);
+    // The blanks that pad the stored text are nothing to read or copy.
+    QString display = QString::fromStdString(trimRight(text_));
     display.replace("\r\n", "\n");
     shown->setPlainText(display);
 
@@ -91,9 +93,23 @@ void MessageWindowManager::open(const std::string& text) {
     windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
                                   [](const QPointer<MessageWindow>& w) { return w.isNull(); }),
                    windows_.end());
-    windows_.emplace_back(window);
     window->show();
     restorePlacement(*window, kMessageWindowSection);
+    // A new window never hides one still open: it steps down and to the
+    // right past every window at its place. Places are compared without
+    // the window manager's frames, which a window just shown lacks yet.
+    QRect place = window->geometry();
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (const QPointer<MessageWindow>& other : windows_) {
+            if (other && other->isVisible() && other->geometry().topLeft() == place.topLeft()) {
+                place.translate(kCascadeStep, kCascadeStep);
+                taken = true;
+            }
+        }
+    }
+    window->setGeometry(place);
+    windows_.emplace_back(window);
     ++open_;
 }
 

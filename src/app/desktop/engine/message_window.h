@@ -47,6 +47,9 @@ private:
 // for a new one only while fewer than its limit are open.
 class MessageWindowManager final : public MessageWindows {
 public:
+    // How far a new window steps away from one at its place.
+    static constexpr int kCascadeStep = 28;
+
     explicit MessageWindowManager(RecordStore& store) : store_(store) {}
     // Closes the windows still open, as the end of the program does.
     ~MessageWindowManager() override;

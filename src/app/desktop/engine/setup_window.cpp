@@ -67,10 +67,13 @@ SetupWindow::SetupWindow(QWidget* parent, RecordStore& store, Settings& settings
                       std::numeric_limits<std::int32_t>::max());
     history->setNumber(settings_.historyExpires);
     history->setFixedWidth(110);
+    history->setEnterPressesDefault(true);
     connect(history, &NumberEntry::accepted, this,
             [this](long long days) { settings_.historyExpires = static_cast<std::int32_t>(days); });
     auto* expiry = new QHBoxLayout;
-    expiry->addWidget(new QLabel("Removed Completed Tasks After:", options));
+    auto* expiryLabel = new QLabel("Removed Completed Tasks After:", options);
+    expiryLabel->setBuddy(history);
+    expiry->addWidget(expiryLabel);
     expiry->addWidget(history);
     expiry->addWidget(new QLabel("Days", options));
     expiry->addStretch();
@@ -119,8 +122,11 @@ SetupWindow::SetupWindow(QWidget* parent, RecordStore& store, Settings& settings
             [this] { run(resetSavedWindowSettings(prompter_, kIniFile)); });
     connect(clearScripts, &QPushButton::clicked, this,
             [this] { run(chronoly::clearScriptQueue(prompter_, clearScriptQueue_)); });
-    connect(ok, &QPushButton::clicked, this, [this] {
+    connect(ok, &QPushButton::clicked, this, [this, history] {
         if (busy_) return;
+        // A value the entry refuses is no setting to store: the entry
+        // keeps the focus until it holds one.
+        if (!history->complete()) return;
         // A file that cannot be written leaves the options in force for
         // this run, as the close box does; there is nothing else to offer.
         saveSettings(settings_, kIniFile);

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoro/QCoroSignal>
+#include <QDialogButtonBox>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -507,6 +509,11 @@ QCoro::Task<> MainFrame::printSetup() {
     dialog->setWindowTitle(QStringLiteral("Print Setup"));
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     dialog->setWindowModality(Qt::WindowModal);
+    // Its accepting button says "Print", but here it only chooses the
+    // printer.
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
+    }
     printDialog_ = dialog;
     dialog->open();
     co_await qCoro(dialog, &QDialog::finished);

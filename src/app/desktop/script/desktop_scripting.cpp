@@ -1,9 +1,12 @@
 #include "app/desktop/script/desktop_scripting.h"
 
+#include <unistd.h>
+
 namespace chronoly {
 
 DesktopScripting::DesktopScripting(RecordStore& store, const Clock& clock)
-    : keys_(injector_, layout_),
+    : windows_({}, ::getpid()),
+      keys_(injector_, layout_),
       executor_({store, clock, programs_, windows_, keys_, commands_}) {
     keyPump_.setInterval(kKeyPumpMilliseconds);
     QObject::connect(&keyPump_, &QTimer::timeout, [this] {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/desktop/widgets/unattended_run.h"
+
 namespace chronoly {
 
 namespace {
@@ -36,6 +38,10 @@ QMessageBox::Icon iconOf(MessageIcon icon) {
 }  // namespace
 
 void MessageBoxPrompter::show(const Message& message, std::function<void(int)> answered) {
+    if (Prompter* answerer = unattendedAnswerer()) {
+        answerer->show(message, std::move(answered));
+        return;
+    }
     QWidget* parent = parent_ ? parent_.data() : QApplication::activeWindow();
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);

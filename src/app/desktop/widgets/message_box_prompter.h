@@ -1,7 +1,9 @@
 #pragma once
 // Messages and questions as real message boxes: modal to the window that
 // asks (window-modal), so that no other window of the program is blocked,
-// and answered through the event loop rather than a nested one.
+// and answered through the event loop rather than a nested one. In an
+// unattended run (unattended_run.h) no box opens: the run's answerer takes
+// the message.
 
 #include <QPointer>
 #include <QWidget>

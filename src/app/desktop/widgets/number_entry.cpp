@@ -14,7 +14,9 @@ NumberEntry::NumberEntry(std::string_view picture, QWidget* parent)
     assert(picture_.kind == Picture::Kind::Number);
     setMaxLength(picture_.width);
     if (!picture_.leftAligned) setAlignment(Qt::AlignRight);
-    connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    // Any change counts, typed or set by assistive technology; setNumber()
+    // clears the mark after its own.
+    connect(this, &QLineEdit::textChanged, this, [this] { edited_ = true; });
 }
 
 void NumberEntry::setRange(long long low, long long high) {
@@ -47,11 +49,25 @@ bool NumberEntry::finishEditing() {
     return true;
 }
 
+bool NumberEntry::complete() { return !edited_ || finishEditing(); }
+
 void NumberEntry::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Enter completes the entry; it does not also press the window's
-        // default button.
-        finishEditing();
+        // Enter completes the entry; where asked, a value that fits goes on
+        // to the window's default button (the line edit passes Enter on).
+        if (finishEditing() && enterPressesDefault_) {
+            QLineEdit::keyPressEvent(event);
+        } else {
+            event->accept();
+        }
+        return;
+    }
+    const bool typing = !event->text().isEmpty() && event->text().front().isPrint() &&
+                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (typing && !hasSelectedText() && text().size() >= maxLength()) {
+        // More than the picture holds: refused as any other misfit is.
+        QApplication::beep();
+        emit refused();
         event->accept();
         return;
     }

@@ -1,5 +1,7 @@
 #include "app/desktop/widgets/widget_placement.h"
 
+#include "app/desktop/widgets/unattended_run.h"
+
 namespace chronoly {
 
 bool WidgetPlacement::isMaximised() const { return widget_.isMaximized(); }
@@ -29,6 +31,8 @@ void restorePlacement(QWidget& widget, const char* section) {
 }
 
 void savePlacement(QWidget& widget, const char* section) {
+    // The placement of a real desktop stays for the next real start.
+    if (unattendedAnswerer()) return;
     WidgetPlacement placement(widget);
     saveWindowPlacement(placement, kIniFile, section);
 }

@@ -25,6 +25,7 @@ private:
 };
 
 void restorePlacement(QWidget& widget, const char* section);
+// Nothing is saved in an unattended run (unattended_run.h).
 void savePlacement(QWidget& widget, const char* section);
 
 }  // namespace chronoly

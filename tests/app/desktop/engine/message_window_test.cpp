@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <string>
@@ -129,6 +131,32 @@ TEST_F(MessageWindowTest, AFailedAddIsNotReportedAndTheWindowStays) {
     EXPECT_EQ(store.todo().openCount(), 1);
     fs.clearFailure();
     store.releaseTable(store.todo());
+}
+
+TEST_F(MessageWindowTest, PaddedTextsShowWithoutTheirBlanksInWindowsSideBySide) {
+    MessageWindowManager windows(store);
+    for (std::string text : {"Backup the photos", "Call the dentist", "Water the plants"}) {
+        text.resize(1024, ' ');  // as the scheduler hands texts over
+        windows.open(text);
+    }
+    settle();
+    ASSERT_EQ(windows.windows().size(), 3u);
+    MessageWindow* first = windows.windows()[0];
+    EXPECT_EQ(shownText(first), "Backup the photos");
+    auto* box = first->findChild<QPlainTextEdit*>("messageText");
+    box->selectAll();
+    box->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Backup the photos");
+    const QPoint step(MessageWindowManager::kCascadeStep, MessageWindowManager::kCascadeStep);
+    const QPoint at = first->geometry().topLeft();
+    EXPECT_EQ(windows.windows()[1]->geometry().topLeft(), at + step);
+    EXPECT_EQ(windows.windows()[2]->geometry().topLeft(), at + step + step);
+    // The stored text keeps its padding: the item is its first 40 bytes.
+    press(first, "addToDoButton");
+    ASSERT_EQ(toDoItems().size(), 1u);
+    EXPECT_EQ(toDoItems()[0].text, "Backup the photos");
+    for (MessageWindow* w : windows.windows()) w->close();
+    settle();
 }
 
 TEST_F(MessageWindowTest, PlacementIsRestoredAndSavedInItsSection) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -9,8 +10,8 @@
 #include <QTest>
 #include <set>
 
-#include "app/desktop/widgets/number_entry.h"
 #include "app/desktop/desktop_test_support.h"
+#include "app/desktop/widgets/number_entry.h"
 #include "runtime/ini_file.h"
 #include "store/layout/tables.h"
 
@@ -116,9 +117,10 @@ TEST_F(SetupWindowTest, OkWritesTheNineSettingsInOrder) {
     auto* history = window->findChild<NumberEntry*>("historyExpires");
     history->selectAll();
     QTest::keyClicks(history, "45");
+    // Enter completes the entry and presses "&OK", the default button.
     QTest::keyClick(history, Qt::Key_Return);
+    settle();
     EXPECT_EQ(settings.historyExpires, 45);
-    press("okButton");
     ASSERT_TRUE(closed);
     // The scheduler-active flag and "Show Schedule" are stored as their
     // opposite.
@@ -147,7 +149,7 @@ TEST_F(SetupWindowTest, CancelReadsTheSettingsBackAndTheCloseBoxKeepsThemUnwritt
         auto* history = window->findChild<NumberEntry*>("historyExpires");
         history->selectAll();
         QTest::keyClicks(history, "99");
-        QTest::keyClick(history, Qt::Key_Return);
+        EXPECT_TRUE(history->complete());
         Settings changed = loadSettings("RX40.INI");
         changed.noTray = false;
         changed.startUpActive = true;
@@ -171,18 +173,48 @@ TEST_F(SetupWindowTest, AHistoryEntryTheSettingCannotHoldIsRefused) {
     open();
     auto* history = window->findChild<NumberEntry*>("historyExpires");
     QSignalSpy beeps(history, &NumberEntry::refused);
-    for (const char* typed : {"abc", "99999999999", "1-2"}) {
+    for (const char* typed : {"abc", "99999999999", "1-2", "1x2", "0a-45"}) {
         SCOPED_TRACE(typed);
         history->selectAll();
         QTest::keyClicks(history, typed);
         QTest::keyClick(history, Qt::Key_Return);
+        settle();
         EXPECT_EQ(settings.historyExpires, 12);
+        EXPECT_FALSE(closed) << "Enter on a refused value presses no button";
     }
-    EXPECT_EQ(beeps.count(), 3);
+    EXPECT_EQ(beeps.count(), 5);
+    // Past the picture's thirteen places a key is refused as it is typed.
+    history->selectAll();
+    QTest::keyClicks(history, "-123456789012");
+    EXPECT_EQ(beeps.count(), 5);
+    QTest::keyClick(history, Qt::Key_3);
+    EXPECT_EQ(beeps.count(), 6);
+    EXPECT_EQ(history->text(), "-123456789012");
+    // "&OK" stores no refused value and leaves the window open over it,
+    // whether the value was typed or set by assistive technology.
+    press("okButton");
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(beeps.count(), 7);
+    history->setText("1x2");
+    press("okButton");
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(beeps.count(), 8);
+    EXPECT_EQ(window->focusWidget(), history);
+    EXPECT_EQ(ini().find("HistoryExpires"), std::string::npos);
     history->selectAll();
     QTest::keyClicks(history, "-3");
-    QTest::keyClick(history, Qt::Key_Return);
+    press("okButton");
+    ASSERT_TRUE(closed);
     EXPECT_EQ(settings.historyExpires, -3);
+    EXPECT_EQ(readIniNumber("RX40.INI", "Settings", "HistoryExpires"), -3);
+}
+
+TEST_F(SetupWindowTest, TheHistoryEntryIsNamedByItsLabel) {
+    open();
+    auto* history = window->findChild<NumberEntry*>("historyExpires");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(history);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Removed Completed Tasks After:");
     window->close();
     settle();
 }

@@ -474,6 +474,13 @@ TEST_F(MainFrameTest, PrintSetupOpensTheDialogOverTheFrameWithoutWaitingForIt) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    // It only chooses the printer: its accepting button prints nothing.
+    QStringList buttons;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->isVisible()) buttons << b->text();
+    }
+    EXPECT_TRUE(buttons.contains("OK")) << buttons.join(", ").toStdString();
+    EXPECT_FALSE(buttons.contains("&Print")) << buttons.join(", ").toStdString();
     // The frame goes on: the timer still runs passes.
     add(task(1, kToday, at(11, 0)));
     tick();

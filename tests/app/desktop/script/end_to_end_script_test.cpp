@@ -66,9 +66,13 @@ TEST(EndToEndScript, TheScriptWaitsForTheProgramTypesIntoItAndClosesIt) {
         ASSERT_TRUE(chronolyctl(data.path(), step).has_value()) << step[3];
     }
 
-    // On the display itself, as a user runs it: its frame is a titled
-    // window there, so the Wait step has something to look past while the
-    // pad starts (with no titled window at all, a Wait ends at once).
+    // On the display itself, as a user runs it, beside another program's
+    // window: the Wait step has that to look past while the pad starts
+    // (Chronoly's own windows do not count, and with no titled window at
+    // all a Wait ends at once).
+    testing_support::TestWindow other(session.display(), "Notes");
+    ASSERT_TRUE(other.connected());
+    other.show();
     unsetenv("QT_QPA_PLATFORM");
     ChildProcess chronoly({CHRONOLY_PATH, "-C", data.path()});
     ASSERT_TRUE(chronoly.started());

@@ -7,6 +7,9 @@
 #include <QPushButton>
 
 #include "app/desktop/desktop_test_support.h"
+#include "app/desktop/widgets/unattended_run.h"
+#include "app/desktop/widgets/widget_placement.h"
+#include "runtime/ini_file.h"
 
 namespace chronoly {
 namespace {
@@ -50,6 +53,43 @@ TEST(MessageBoxPrompter, ClosingTheBoxCountsAsItsCancel) {
     boxes.front()->close();
     QApplication::processEvents();
     EXPECT_EQ(answer, button::kCancel);
+}
+
+TEST(UnattendedRun, QuestionsGetTheirDefaultAtOnceAndNoBoxOpens) {
+    app();
+    DefaultAnswerPrompter answerer;
+    const UnattendedRunScope unattended(&answerer);
+    MessageBoxPrompter prompter;
+    const Message missed{"Missed Task", "Backup was not run.  Run it now?",
+                         MessageIcon::Exclamation, button::kYes | button::kNo, button::kNo};
+    int answer = 0;
+    prompter.show(missed, [&](int b) { answer = b; });
+    EXPECT_EQ(answer, button::kNo);
+    EXPECT_EQ(answerer.shown, std::vector<Message>{missed});
+    QApplication::processEvents();
+    EXPECT_TRUE(MessageBoxPrompter::openBoxes().isEmpty());
+}
+
+TEST(UnattendedRun, OnlyTheOffscreenAndMinimalPlatformsAreUnattended) {
+    EXPECT_TRUE(isUnattendedPlatform("offscreen"));
+    EXPECT_TRUE(isUnattendedPlatform("minimal"));
+    EXPECT_FALSE(isUnattendedPlatform("xcb"));
+    EXPECT_FALSE(isUnattendedPlatform("wayland"));
+}
+
+using UnattendedPlacement = testing_support::WindowTest;
+
+TEST_F(UnattendedPlacement, IsSavedOnlyWhenAttended) {
+    QWidget window;
+    window.setGeometry(40, 50, 300, 200);
+    {
+        DefaultAnswerPrompter answerer;
+        const UnattendedRunScope unattended(&answerer);
+        savePlacement(window, "Main");
+        EXPECT_EQ(readIniNumber(kIniFile, "Main", "XPosit"), 0);
+    }
+    savePlacement(window, "Main");
+    EXPECT_EQ(readIniNumber(kIniFile, "Main", "Width"), 300);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include "app/ctl/console_prompter.h"
+#include "runtime/console_prompter.h"
 
 #include <string_view>
 
-#include "app/ctl/command_line.h"
-#include "app/ctl/output.h"
+#include "runtime/text.h"
 
-namespace chronoly::ctl {
+namespace chronoly {
 
 namespace {
 
@@ -34,16 +33,17 @@ bool isQuestion(int buttons) { return (buttons & (buttons - 1)) != 0; }
 // One message, one line. Backslashes stay single, as in table names like
 // SM\!Schedule: the line is for reading, not for reading back.
 void ConsolePrompter::show(const Message& message, std::function<void(int)> answered) {
-    err_ << kProgramName << ": ";
-    if (!message.caption.empty()) {
-        err_ << escapedForLine(message.caption, Backslashes::Keep) << ": ";
-    }
-    err_ << escapedForLine(message.text, Backslashes::Keep);
+    // Blanks that pad a caption or text (a command of 80 characters) would
+    // only stretch the line.
+    const std::string caption = trimRight(message.caption);
+    err_ << programName_ << ": ";
+    if (!caption.empty()) err_ << escapedForLine(caption, Backslashes::Keep) << ": ";
+    err_ << escapedForLine(trimRight(message.text), Backslashes::Keep);
     if (isQuestion(message.buttons)) {
         err_ << " [answered " << buttonName(message.defaultButton) << ']';
     }
-    err_ << '\n';
+    err_ << '\n' << std::flush;
     answered(message.defaultButton);
 }
 
-}  // namespace chronoly::ctl
+}  // namespace chronoly
