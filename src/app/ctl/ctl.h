@@ -1,16 +1,18 @@
 #pragma once
 // chronolyctl as a function, so that tests run it in process:
 //
-//   chronolyctl [-C DIR]... COMMAND [ARGUMENTS]
+//   chronolyctl [--user] [-C DIR]... COMMAND [ARGUMENTS]
 //
-// `-C DIR` changes the working directory of this process before the command
-// runs (the commands work on the record files of the current directory).
-// The exit code is 0 on success, 1 when the command failed, 2 for a usage
-// error; what a command prints goes to `out`, what went wrong to `err`.
+// `--user` works in the folder the desktop program's menu entry starts it
+// on ($XDG_DATA_HOME/chronoly), creating it when missing. `-C DIR` changes the working directory of
+// this process before the command runs (the commands work on the record files of the current
+// directory). The exit code is 0 on success, 1 when the command failed, 2 for a usage error; what a
+// command prints goes to `out`, what went wrong to `err`.
 
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "app/ctl/command_line.h"
 #include "runtime/clock.h"
@@ -22,6 +24,11 @@ namespace chronoly::ctl {
 int runChronolyctl(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int runChronolyctl(std::span<const std::string> args, const Clock& clock, std::ostream& out,
                    std::ostream& err);
+
+inline constexpr std::string_view kUserOptionHelp =
+    "work in the user's own folder, $XDG_DATA_HOME/chronoly (by default "
+    "~/.local/share/chronoly), where Chronoly keeps its schedule when started from the "
+    "applications menu or at log-in";
 
 // The program's usage and command list, and one command's help.
 void printOverview(std::ostream& out);

@@ -17,22 +17,19 @@
 #include <functional>
 #include <iostream>
 
+#include "app/desktop/desktop_arguments.h"
 #include "app/desktop/engine/message_window.h"
 #include "app/desktop/frame/desktop_services.h"
 #include "app/desktop/frame/main_frame.h"
 #include "app/desktop/script/desktop_scripting.h"
 #include "app/desktop/widgets/message_box_prompter.h"
 #include "runtime/clock.h"
+#include "runtime/xdg_folders.h"
 #include "store/records/record_store.h"
 
 namespace chronoly {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: chronoly [-C DIR]... [Qt options such as -platform offscreen]\n"
-    "  -C DIR   use the record files and RX40.INI in DIR (several: each relative\n"
-    "           to the one before)\n";
 
 // SIGTERM and SIGINT reach the event loop through a socket pair: the
 // handler only writes a byte, the frame's close-down runs as an ordinary
@@ -110,34 +107,16 @@ bool saveScreenshot(MainFrame& frame, const QString& file) {
 
 }  // namespace
 
-DesktopArguments parseDesktopArguments(const std::vector<std::string>& args) {
-    DesktopArguments parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "-C" || a == "--screenshot") {
-            if (!hasValue) {
-                parsed.error = "option " + a + " needs a value";
-                return parsed;
-            }
-            if (a == "-C") {
-                parsed.directories.push_back(args[++i]);
-            } else {
-                parsed.screenshot = args[++i];
-            }
-        } else if (a == "-h" || a == "--help") {
-            parsed.help = true;
-        } else {
-            parsed.error = "unknown argument " + a;
-            return parsed;
-        }
-    }
-    return parsed;
-}
-
 int runDesktopProgram(int argc, char** argv) {
+    if (asksForHelp(argc, argv)) {
+        printDesktopUsage(std::cout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Chronoly");
+    // Wayland's name for the window, as X11's is the class "Chronoly": the
+    // desktop ties it to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(CHRONOLY_APP_ID));
     QApplication::setWindowIcon(chronolyIcon());
     // Hidden in the tray the frame is no visible window, and closing some
     // other window must not end the program: only the frame's close-down
@@ -148,12 +127,20 @@ int runDesktopProgram(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     const DesktopArguments parsed = parseDesktopArguments(args);
     if (!parsed.error.empty()) {
-        std::cerr << "chronoly: " << parsed.error << "\n" << kUsage;
+        std::cerr << "chronoly: " << parsed.error << "\n";
+        printDesktopUsage(std::cerr);
         return 2;
     }
-    if (parsed.help) {
-        std::cout << kUsage;
-        return 0;
+    if (parsed.user) {
+        const PreparedFolder folder = preparedUserDataDirectory();
+        if (!folder.error.empty() || ::chdir(folder.path.c_str()) != 0) {
+            std::cerr << "chronoly: "
+                      << (folder.error.empty() ? "cannot change to " + folder.path.string() + ": " +
+                                                     std::strerror(errno)
+                                               : folder.error)
+                      << "\n";
+            return 1;
+        }
     }
     for (const std::string& dir : parsed.directories) {
         if (::chdir(dir.c_str()) != 0) {

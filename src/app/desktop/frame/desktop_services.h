@@ -23,7 +23,7 @@ namespace chronoly {
 // Latin-1, byte for byte.
 QString displayText(const std::string& text);
 
-// The clock face Chronoly shows as its window and tray icon.
+// Chronoly's icon (data/chronoly.svg): its window and tray icon.
 QIcon chronolyIcon();
 
 // The frame as the scheduler sees it.

@@ -10,6 +10,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "runtime/xdg_folders.h"
+
 namespace chronoly {
 
 namespace {
@@ -18,7 +20,9 @@ constexpr const char* kHowToUseAnchor = "how-to-use-help";
 }  // namespace
 
 QString installedHelpFile() {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kHelpFile);
+    const std::filesystem::path data =
+        shippedDataDirectory(QCoreApplication::applicationDirPath().toStdString());
+    return QString::fromStdString((data / kHelpFile).string());
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {

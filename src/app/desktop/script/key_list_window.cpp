@@ -22,6 +22,7 @@
 #include "app/desktop/frame/desktop_services.h"
 #include "app/desktop/widgets/widget_placement.h"
 #include "runtime/picture.h"
+#include "runtime/xdg_folders.h"
 
 namespace chronoly {
 
@@ -369,7 +370,8 @@ void KeyListWindow::done(int result) {
 }
 
 QCoro::Task<void> viewScriptKeys(QWidget* parent, RecordStore& store, QPrinter* printer) {
-    const std::string file = keyFileToRead(QCoreApplication::applicationDirPath().toStdString());
+    const std::string file = keyFileToRead(
+        shippedDataDirectory(QCoreApplication::applicationDirPath().toStdString()).string());
     auto* window = new KeyListWindow(parent, store, file, printer);
     window->open();
     restorePlacement(*window, kKeyListSection);

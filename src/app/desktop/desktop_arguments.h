@@ -1,0 +1,62 @@
+#pragma once
+// The command line of the desktop program chronoly, without Qt, so that
+// its manual page is written from the same table as its --help:
+//
+//   chronoly [--user] [-C DIR]... [Qt options such as -platform offscreen]
+//
+// It works on the record files and RX40.INI of the current directory; with
+// --user, of the user's own folder (what the menu entry and the autostart
+// entry ask for), then of each DIR in turn.
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace chronoly {
+
+inline constexpr std::string_view kDesktopProgramName = "chronoly";
+inline constexpr std::string_view kDesktopSynopsis =
+    "[--user] [-C DIR]... [Qt options such as -platform offscreen]";
+inline constexpr std::string_view kDesktopSummary = "the Chronoly task scheduler on the desktop";
+
+struct DesktopOption {
+    std::string_view name;
+    std::string_view valueName;  // empty for a flag
+    std::string_view help;
+};
+
+inline constexpr std::array<DesktopOption, 4> kDesktopOptions = {{
+    {"--user", "",
+     "work in the user's own folder, $XDG_DATA_HOME/chronoly (by default "
+     "~/.local/share/chronoly), created when missing; the menu entry and the autostart "
+     "entry start Chronoly this way"},
+    {"-C", "DIR",
+     "work in DIR (given several times, each is relative to the one before; after --user, "
+     "relative to the user's folder)"},
+    {"--screenshot", "FILE",
+     "save a picture of the main window as PNG once it has opened, and end (for the "
+     "documentation)"},
+    {"--help", "", "show this help"},
+}};
+
+struct DesktopArguments {
+    bool user = false;                     // --user
+    std::vector<std::string> directories;  // -C, in order
+    std::string screenshot;
+    bool help = false;
+    std::string error;  // a usage error
+};
+
+// `args` are the arguments after the program name, Qt's own taken out.
+DesktopArguments parseDesktopArguments(const std::vector<std::string>& args);
+
+// Whether --help (or -h) is among the arguments: it is answered before the
+// display is opened, so that it works on a plain terminal.
+bool asksForHelp(int argc, const char* const* argv);
+
+// "usage: chronoly ..." and a line per option.
+void printDesktopUsage(std::ostream& out);
+
+}  // namespace chronoly
