@@ -23,6 +23,7 @@
 #include "app/desktop/frame/main_frame.h"
 #include "app/desktop/script/desktop_scripting.h"
 #include "app/desktop/widgets/message_box_prompter.h"
+#include "platform/login_start.h"
 #include "runtime/clock.h"
 #include "runtime/xdg_folders.h"
 #include "store/records/record_store.h"
@@ -155,8 +156,11 @@ int runDesktopProgram(int argc, char** argv) {
     SystemClock clock;
     MessageWindowManager messages(store);
     DesktopScripting scripting(store, clock);
-    MainFrame frame(
-        {store, clock, messages, scripting, &scripting, nullptr, QString(), &scripting.executor()});
+    XdgLoginStart loginStart(
+        userConfigDirectory(environmentValue("XDG_CONFIG_HOME"), environmentValue("HOME")),
+        QCoreApplication::applicationFilePath().toStdString());
+    MainFrame frame({store, clock, messages, scripting, &scripting, nullptr, QString(),
+                     &scripting.executor(), &loginStart});
 
     int status = 0;
     auto end = [&status](int code) {

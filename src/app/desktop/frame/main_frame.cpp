@@ -1,4 +1,3 @@
-#include "app/desktop/script/scripting_status_window.h"
 #include "app/desktop/frame/main_frame.h"
 
 #include <QApplication>
@@ -16,11 +15,12 @@
 #include <map>
 #include <string_view>
 
-#include "app/desktop/frame/help_window.h"
-#include "app/desktop/widgets/message_box_prompter.h"
 #include "app/desktop/engine/setup_window.h"
-#include "app/desktop/widgets/widget_placement.h"
+#include "app/desktop/frame/help_window.h"
 #include "app/desktop/frame/window_arrangement.h"
+#include "app/desktop/script/scripting_status_window.h"
+#include "app/desktop/widgets/message_box_prompter.h"
+#include "app/desktop/widgets/widget_placement.h"
 
 namespace chronoly {
 
@@ -430,7 +430,8 @@ QCoro::Task<> MainFrame::setup() {
     if (ScriptExecutor* executor = parts_.executor) {
         clearScriptQueue = [executor] { executor->queue().clear(); };
     }
-    co_await runSetup(this, parts_.store, settings_, std::move(clearScriptQueue));
+    co_await runSetup(this, parts_.store, settings_, std::move(clearScriptQueue),
+                      parts_.loginStart);
     setupOpen_ = false;
     holdPasses(false);
     followSettings();

@@ -22,6 +22,7 @@
 #include "app/desktop/frame/settings.h"
 #include "app/desktop/frame/tray_dock.h"
 #include "engine/scheduler.h"
+#include "platform/login_start.h"
 #include "runtime/task.h"
 #include "script/script_executor.h"
 #include "store/records/record_store.h"
@@ -48,6 +49,8 @@ struct MainFrameParts {
     // The script engine behind `launcher` and `scripts`, for the status
     // window and Setup's queue command; none in tests that need neither.
     ScriptExecutor* executor = nullptr;
+    // The autostart entry Setup offers; none in tests that do not need it.
+    LoginStart* loginStart = nullptr;
 };
 
 enum class HelpTopic { Contents, Search, HowToUse };
