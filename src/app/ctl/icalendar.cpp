@@ -19,17 +19,6 @@ constexpr std::size_t kFoldOctets = 75;
 constexpr const char* kWeekdays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 constexpr const char* kUntil = ";UNTIL=99991231T235959";
 
-bool weekdayFlag(const Record& task, DayCount date) {
-    return task.number(sch::Sunday + weekdayOf(date)) != 0;
-}
-
-bool anyFlag(const Record& task, int first, int last) {
-    for (int f = first; f <= last; ++f) {
-        if (task.number(f) != 0) return true;
-    }
-    return false;
-}
-
 std::string byDay(const Record& task) {
     std::string days;
     for (int d = 0; d < 7; ++d) {
@@ -56,19 +45,6 @@ std::string byMonthDay(const Record& task) {
         for (int day = -1; day >= -7; --day) add(day);
     }
     return days;
-}
-
-bool passesOrdinals(const Record& task, DayCount date) {
-    const CalendarDate d = calendarDateOf(date);
-    const int week = (d.day - 1) / 7;
-    if (week < 4 && task.number(sch::Every1st + week) != 0) return true;
-    return daysInMonth(d.month, d.year) - d.day <= 6 && task.number(sch::EveryLast) != 0;
-}
-
-std::string unitOf(const Record& task) {
-    std::string unit = task.rawText(sch::EveryType).substr(0, 3);
-    for (char& c : unit) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return unit;
 }
 
 // The rule that holds once the task's steps have become regular, and from
@@ -102,7 +78,7 @@ std::size_t firstSettled(const std::vector<Moment>& moments, bool monthToo) {
 
 Regular regularPart(const Record& task, const std::vector<Moment>& moments) {
     const std::string every = std::to_string(std::max<std::int64_t>(1, task.number(sch::Every)));
-    const bool weekdays = anyFlag(task, sch::Sunday, sch::Saturday);
+    const bool weekdays = anyWeekday(task);
     const auto weekdayRule = [&]() -> Regular {
         if (!weekdays) return {"FREQ=DAILY", 0};
         return {"FREQ=WEEKLY;BYDAY=" + byDay(task),
@@ -114,7 +90,7 @@ Regular regularPart(const Record& task, const std::vector<Moment>& moments) {
         case ScheduleType::DayOfWeek:
             return weekdayRule();
         case ScheduleType::DayOfMonth: {
-            if (!anyFlag(task, sch::Every1st, sch::EveryLast)) return weekdayRule();
+            if (!anyOrdinal(task)) return weekdayRule();
             std::string rule = "FREQ=MONTHLY;BYMONTHDAY=" + byMonthDay(task);
             if (weekdays) rule += ";BYDAY=" + byDay(task);
             return {rule, firstFitting(moments, [&](DayCount d) {
