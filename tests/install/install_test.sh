@@ -21,7 +21,9 @@ for file in \
         share/chronoly/RX40.HLP share/chronoly/KEYCODES.TXT \
         "share/applications/$app_id.desktop" \
         "share/icons/hicolor/scalable/apps/$app_id.svg" \
-        "share/metainfo/$app_id.metainfo.xml"; do
+        "share/metainfo/$app_id.metainfo.xml" \
+        share/man/man1/chronoly.1 share/man/man1/chronolyctl.1 \
+        share/bash-completion/completions/chronolyctl; do
     [[ -s "$prefix/$file" ]] || fail "$file is missing or empty"
 done
 

@@ -16,7 +16,11 @@ namespace chronoly::ctl {
 
 namespace {
 
-constexpr std::string_view kSynopsis = "[--user] [-C DIR]... COMMAND [ARGUMENTS]";
+std::string optionName(const OptionInfo& option) {
+    return option.valueName.empty()
+               ? std::string(option.name)
+               : std::string(option.name) + " " + std::string(option.valueName);
+}
 
 int programUsageError(std::string_view problem, std::ostream& err) {
     err << kProgramName << ": " << problem << '\n'
@@ -39,15 +43,15 @@ int finished(int code, std::ostream& out, std::ostream& err) {
 void printOverview(std::ostream& out) {
     out << "usage: " << kProgramName << ' ' << kSynopsis << "\n"
         << "\n"
-        << "Works on the record files (.KDB) of the current directory, or with --user\n"
-        << "on those of the folder Chronoly uses when started from the menu.\n"
+        << kProgramDescription << "\n"
         << "\n"
         << "Options:\n";
-    printHelpRows(out, {{"--user", kUserOptionHelp},
-                        {"-C DIR",
-                         "change to directory DIR before running the command (after "
-                         "--user: relative to that folder)"},
-                        {"--help", "show this help"}});
+    std::vector<std::string> names;
+    for (const OptionInfo& option : kProgramOptions) names.push_back(optionName(option));
+    std::vector<HelpRow> options;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        options.push_back({names[i], kProgramOptions[i].help});
+    printHelpRows(out, options);
     out << "\nCommands:\n";
     std::vector<HelpRow> rows;
     for (const CommandInfo& command : commandTable())
@@ -59,11 +63,7 @@ void printOverview(std::ostream& out) {
 void printCommandHelp(const CommandInfo& command, std::ostream& out) {
     out << usageLine(command) << "\n\n" << command.help << "\n\nOptions:\n";
     std::vector<std::string> names;
-    for (const OptionInfo& option : command.options) {
-        names.push_back(option.valueName.empty()
-                            ? std::string(option.name)
-                            : std::string(option.name) + " " + std::string(option.valueName));
-    }
+    for (const OptionInfo& option : command.options) names.push_back(optionName(option));
     std::vector<HelpRow> rows;
     for (std::size_t i = 0; i < names.size(); ++i)
         rows.push_back({names[i], command.options[i].help});

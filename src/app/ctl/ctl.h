@@ -9,6 +9,7 @@
 // directory). The exit code is 0 on success, 1 when the command failed, 2 for a usage error; what a
 // command prints goes to `out`, what went wrong to `err`.
 
+#include <array>
 #include <ostream>
 #include <span>
 #include <string>
@@ -25,10 +26,17 @@ int runChronolyctl(std::span<const std::string> args, std::ostream& out, std::os
 int runChronolyctl(std::span<const std::string> args, const Clock& clock, std::ostream& out,
                    std::ostream& err);
 
-inline constexpr std::string_view kUserOptionHelp =
-    "work in the user's own folder, $XDG_DATA_HOME/chronoly (by default "
-    "~/.local/share/chronoly), where Chronoly keeps its schedule when started from the "
-    "applications menu or at log-in";
+// What --help says of the program as a whole; the manual page says the same.
+inline constexpr std::string_view kSynopsis = "[--user] [-C DIR]... COMMAND [ARGUMENTS]";
+inline constexpr std::string_view kProgramSummary = "inspect and change Chronoly's schedule";
+inline constexpr std::string_view kProgramDescription =
+    "Works on the record files (.KDB) of the current directory, or with --user\n"
+    "on those of the folder Chronoly uses when started from the menu.";
+inline constexpr std::array<OptionInfo, 3> kProgramOptions = {{
+    {"--user", "", "work where the menu's Chronoly does: $XDG_DATA_HOME/chronoly"},
+    {"-C", "DIR", "change to directory DIR first (after --user: relative to it)"},
+    {"--help", "", "show this help"},
+}};
 
 // The program's usage and command list, and one command's help.
 void printOverview(std::ostream& out);

@@ -40,7 +40,8 @@ bool asksForHelp(int argc, const char* const* argv) {
 }
 
 void printDesktopUsage(std::ostream& out) {
-    out << "usage: " << kDesktopProgramName << ' ' << kDesktopSynopsis << '\n';
+    out << "usage: " << kDesktopProgramName << ' ' << kDesktopSynopsis << "\n\n"
+        << kDesktopDescription << "\n\nOptions:\n";
     std::vector<std::string> names;
     for (const DesktopOption& option : kDesktopOptions) {
         names.push_back(option.valueName.empty()

@@ -20,6 +20,10 @@ inline constexpr std::string_view kDesktopProgramName = "chronoly";
 inline constexpr std::string_view kDesktopSynopsis =
     "[--user] [-C DIR]... [Qt options such as -platform offscreen]";
 inline constexpr std::string_view kDesktopSummary = "the Chronoly task scheduler on the desktop";
+inline constexpr std::string_view kDesktopDescription =
+    "Keeps the schedule of the current directory (SM.KDB, TagFile_.KDB, RX40.INI,\n"
+    "created when missing) and, minimised into the tray, performs each task when it\n"
+    "comes due. The menu entry and the autostart entry start it with --user.";
 
 struct DesktopOption {
     std::string_view name;
@@ -28,16 +32,9 @@ struct DesktopOption {
 };
 
 inline constexpr std::array<DesktopOption, 4> kDesktopOptions = {{
-    {"--user", "",
-     "work in the user's own folder, $XDG_DATA_HOME/chronoly (by default "
-     "~/.local/share/chronoly), created when missing; the menu entry and the autostart "
-     "entry start Chronoly this way"},
-    {"-C", "DIR",
-     "work in DIR (given several times, each is relative to the one before; after --user, "
-     "relative to the user's folder)"},
-    {"--screenshot", "FILE",
-     "save a picture of the main window as PNG once it has opened, and end (for the "
-     "documentation)"},
+    {"--user", "", "work in $XDG_DATA_HOME/chronoly (~/.local/share/chronoly), made if missing"},
+    {"-C", "DIR", "work in DIR (each -C relative to the folder before)"},
+    {"--screenshot", "FILE", "save a picture of the main window as PNG, and end"},
     {"--help", "", "show this help"},
 }};
 
