@@ -1,6 +1,7 @@
 #include "app/desktop/frame/desktop_services.h"
 
 #include <QAudioDevice>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QMenu>
@@ -12,6 +13,8 @@
 #include <QUrl>
 #include <QWidget>
 #include <string_view>
+
+#include "runtime/xdg_folders.h"
 
 namespace chronoly {
 
@@ -46,6 +49,10 @@ QString displayText(const std::string& text) {
     QString decoded = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     if (!utf8.hasError()) return decoded;
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string shippedData() {
+    return shippedDataDirectory(QCoreApplication::applicationDirPath().toStdString()).string();
 }
 
 QIcon chronolyIcon() {

@@ -1,6 +1,5 @@
 #include "app/desktop/frame/help_window.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -9,8 +8,9 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <filesystem>
 
-#include "runtime/xdg_folders.h"
+#include "app/desktop/frame/desktop_services.h"
 
 namespace chronoly {
 
@@ -20,9 +20,7 @@ constexpr const char* kHowToUseAnchor = "how-to-use-help";
 }  // namespace
 
 QString installedHelpFile() {
-    const std::filesystem::path data =
-        shippedDataDirectory(QCoreApplication::applicationDirPath().toStdString());
-    return QString::fromStdString((data / kHelpFile).string());
+    return QString::fromStdString((std::filesystem::path(shippedData()) / kHelpFile).string());
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {

@@ -22,7 +22,6 @@
 #include "app/desktop/frame/desktop_services.h"
 #include "app/desktop/widgets/widget_placement.h"
 #include "runtime/picture.h"
-#include "runtime/xdg_folders.h"
 
 namespace chronoly {
 
@@ -369,9 +368,9 @@ void KeyListWindow::done(int result) {
     QDialog::done(result);
 }
 
-QCoro::Task<void> viewScriptKeys(QWidget* parent, RecordStore& store, QPrinter* printer) {
-    const std::string file = keyFileToRead(
-        shippedDataDirectory(QCoreApplication::applicationDirPath().toStdString()).string());
+QCoro::Task<void> viewScriptKeys(QWidget* parent, RecordStore& store, QPrinter* printer,
+                                 std::string dataDirectory) {
+    const std::string file = keyFileToRead(dataDirectory);
     auto* window = new KeyListWindow(parent, store, file, printer);
     window->open();
     restorePlacement(*window, kKeyListSection);
