@@ -9,6 +9,22 @@ namespace chronoly {
 
 namespace {
 
+DayCount lastDayOfMonth(DayCount date) {
+    const CalendarDate d = calendarDateOf(date);
+    return d.month == 12 ? buildDate(1, 1, d.year + 1) - 1 : buildDate(d.month + 1, 1, d.year) - 1;
+}
+
+// One step of the weekday rule: the next day, or the next flagged weekday.
+DayCount nextWeekdayStep(const Record& task, DayCount date) {
+    if (!anyWeekday(task)) return date + 1;
+    do {
+        ++date;
+    } while (!weekdayFlag(task, date));
+    return date;
+}
+
+}  // namespace
+
 bool weekdayFlag(const Record& task, DayCount date) {
     return task.number(sch::Sunday + weekdayOf(date)) != 0;
 }
@@ -27,11 +43,6 @@ bool anyOrdinal(const Record& task) {
     return false;
 }
 
-DayCount lastDayOfMonth(DayCount date) {
-    const CalendarDate d = calendarDateOf(date);
-    return d.month == 12 ? buildDate(1, 1, d.year + 1) - 1 : buildDate(d.month + 1, 1, d.year) - 1;
-}
-
 // The ordinal tests: the week of the month the date falls in, or the
 // month's last seven days.
 bool passesOrdinals(const Record& task, DayCount date) {
@@ -42,22 +53,11 @@ bool passesOrdinals(const Record& task, DayCount date) {
     return untilEnd >= 0 && untilEnd <= 6 && task.number(sch::EveryLast) != 0;
 }
 
-// One step of the weekday rule: the next day, or the next flagged weekday.
-DayCount nextWeekdayStep(const Record& task, DayCount date) {
-    if (!anyWeekday(task)) return date + 1;
-    do {
-        ++date;
-    } while (!weekdayFlag(task, date));
-    return date;
-}
-
 std::string unitOf(const Record& task) {
     std::string unit = task.rawText(sch::EveryType).substr(0, 3);
     for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return unit;
 }
-
-}  // namespace
 
 DayCount buildDate(int month, int day, int year) {
     while (month > 12) {

@@ -6,6 +6,8 @@
 // so every occurrence missed while the program was not running is passed
 // over in one call.
 
+#include <string>
+
 #include "runtime/date_time.h"
 #include "store/layout/record.h"
 
@@ -31,6 +33,16 @@ struct AdvanceResult {
 // after the limit date and time. Writes the date and time, sets COMPLETED
 // for "Once", raises a custom count below 1 to 1.
 AdvanceResult advanceSchedule(Record& task, DayCount limitDate, TimeValue limitTime);
+
+// The parts of the rules others read too (the calendar export):
+// whether the weekday of `date` is ticked; whether any weekday, any ordinal
+// is; whether `date` passes the ordinal tests of "Day of Month"; the custom
+// unit as the rules read it ("min" ... "yea", or whatever else it is).
+bool weekdayFlag(const Record& task, DayCount date);
+bool anyWeekday(const Record& task);
+bool anyOrdinal(const Record& task);
+bool passesOrdinals(const Record& task, DayCount date);
+std::string unitOf(const Record& task);
 
 // Whether `date` (0: the task's own date) fits the task's schedule.
 bool dateFitsScheduleType(const Record& task, DayCount date);

@@ -3,35 +3,11 @@
 #include <cassert>
 #include <string>
 
+#include "runtime/text.h"
+
 namespace chronoly {
 
 namespace {
-
-// The length of the valid UTF-8 sequence at the start of `s`, 0 when there
-// is none. Overlong forms, surrogates and code points past U+10FFFF are not
-// valid (RFC 3629): a JSON reader would reject them.
-std::size_t utf8SequenceLength(std::string_view s) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto continuation = [&](std::size_t i) {
-        return i < s.size() && (byte(i) & 0xC0) == 0x80;
-    };
-    const unsigned char b0 = byte(0);
-    if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) return continuation(1) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (!continuation(1) || !continuation(2)) return 0;
-        if (b0 == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
-        if (b0 == 0xED && byte(1) >= 0xA0) return 0;  // surrogate
-        return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
-        if (b0 == 0xF0 && byte(1) < 0x90) return 0;   // overlong
-        if (b0 == 0xF4 && byte(1) >= 0x90) return 0;  // past U+10FFFF
-        return 4;
-    }
-    return 0;
-}
 
 void appendEscaped(std::string& out, unsigned char c) {
     static constexpr char kHex[] = "0123456789abcdef";

@@ -34,10 +34,10 @@ bool fileExists(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string keyFileToRead(const std::string& programDirectory) {
+std::string keyFileToRead(const std::string& dataDirectory) {
     if (fileExists(kKeyFileName)) return kKeyFileName;
-    const std::filesystem::path installed = std::filesystem::path(programDirectory) / kKeyFileName;
-    if (!programDirectory.empty() && fileExists(installed)) return installed.string();
+    const std::filesystem::path installed = std::filesystem::path(dataDirectory) / kKeyFileName;
+    if (!dataDirectory.empty() && fileExists(installed)) return installed.string();
     return kKeyFileName;
 }
 

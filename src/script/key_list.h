@@ -26,10 +26,10 @@ inline constexpr std::size_t kKeyLineLength = 255;
 // A batch ends with the first whole line that brings it to this many bytes.
 inline constexpr std::uint64_t kKeyBatchBytes = 20000;
 
-// KEYCODES.TXT in the current directory, else the copy installed in
-// `programDirectory`. When neither exists, the bare name: opening it then
+// KEYCODES.TXT in the current directory, else the copy shipped in
+// `dataDirectory`. When neither exists, the bare name: opening it then
 // fails, and the report names the file the user is expected to provide.
-std::string keyFileToRead(const std::string& programDirectory);
+std::string keyFileToRead(const std::string& dataDirectory);
 
 class KeyFileReader {
 public:

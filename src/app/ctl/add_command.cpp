@@ -100,7 +100,8 @@ public:
         if (!value || !ok()) return;
         std::vector<bool> on(names.size(), false);
         std::string_view rest = *value;
-        for (;;) {
+        // "none" clears them all, as unticking every box on the form does.
+        for (; !equalsIgnoringCase(rest, "none");) {
             const std::size_t comma = rest.find(',');
             const std::string_view name = rest.substr(0, comma);
             const auto it = std::find_if(names.begin(), names.end(), [&](std::string_view n) {

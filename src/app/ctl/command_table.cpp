@@ -31,8 +31,10 @@ constexpr std::array<OptionInfo, 21> kAddOptions = {{
     {"--message", "TEXT", "the message to display (at most 1000 bytes)"},
     {"--schedule", "SCHEDULE",
      "Once, Day of Week (the default), Day of Month, Monthly, Yearly or Custom"},
-    {"--days", "DAYS", "weekdays for Day of Week and Day of Month: sun,mon,tue,wed,thu,fri,sat"},
-    {"--ordinals", "WHICH", "for Day of Month, which of those weekdays: 1st,2nd,3rd,4th,last"},
+    {"--days", "DAYS",
+     "weekdays for Day of Week and Day of Month: sun,mon,tue,wed,thu,fri,sat, or none"},
+    {"--ordinals", "WHICH",
+     "for Day of Month, which of those weekdays: 1st,2nd,3rd,4th,last, or none"},
     {"--every", "N", "for Custom, repeat every N units (1 to 99999; default 1)"},
     {"--unit", "UNIT", "for Custom: minute(s), hour(s) (the default), day(s) ... year(s)"},
     {"--date", "YYYY-MM-DD", "the first date to perform the task (default today)"},
@@ -45,6 +47,12 @@ constexpr std::array<OptionInfo, 21> kAddOptions = {{
     {"--ask-first", "", "ask before performing the task whether to skip it"},
     {"--skip-next", "", "skip the next occurrence"},
     {"--disabled", "", "add the task disabled: it is kept but never performed"},
+}};
+
+constexpr std::array<std::string_view, 1> kCalendarFileOperand = {"FILE"};
+
+constexpr std::array<OptionInfo, 1> kExportOptions = {{
+    {"--ical", "", "write iCalendar (RFC 5545), the format calendar programs import"},
 }};
 
 constexpr std::array<OptionInfo, 2> kListOptions = {{
@@ -139,6 +147,26 @@ constexpr std::array<CommandInfo, 11> kCommands = {{
         .requiredOperands = 1,
         .options = kDumpOptions,
         .run = runDump,
+    },
+    {
+        .name = "export",
+        .synopsis = "--ical [FILE]",
+        .summary = "write the schedule for calendar programs",
+        .help = "Writes the enabled tasks as an iCalendar file to FILE, or to the standard\n"
+                "output when FILE is left out or '-'. Each task is one event whose\n"
+                "repetition gives exactly the occurrences 'next' lists: a rule where one\n"
+                "expresses the task's schedule, and the occurrences no rule covers (a first\n"
+                "date off the task's weekdays, a monthly task on the 31st spilling into\n"
+                "the next month) listed one by one. Times are local, as Chronoly's are;\n"
+                "hundredths of a second are left out.\n"
+                "\n"
+                "The event's title is the task's description; its details name the task\n"
+                "type, the program it runs and its message; its category is the task's.\n"
+                "A file is replaced whole, so that a calendar reading it never sees half.",
+        .operands = kCalendarFileOperand,
+        .requiredOperands = 0,
+        .options = kExportOptions,
+        .run = runExport,
     },
     {
         .name = "help",

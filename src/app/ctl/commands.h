@@ -13,6 +13,7 @@ namespace chronoly::ctl {
 int runAdd(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runCheck(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runDump(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
+int runExport(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runHelp(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runHistory(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);
 int runList(const CommandLine& line, const Clock& clock, std::ostream& out, std::ostream& err);

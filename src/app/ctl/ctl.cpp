@@ -9,25 +9,17 @@
 #include <vector>
 
 #include "app/ctl/commands.h"
+#include "runtime/help_rows.h"
+#include "runtime/xdg_folders.h"
 
 namespace chronoly::ctl {
 
 namespace {
 
-constexpr std::string_view kSynopsis = "[-C DIR] COMMAND [ARGUMENTS]";
-
-struct HelpRow {
-    std::string_view left;
-    std::string_view right;
-};
-
-void printRows(std::ostream& out, const std::vector<HelpRow>& rows) {
-    std::size_t width = 0;
-    for (const HelpRow& row : rows) width = std::max(width, row.left.size());
-    for (const HelpRow& row : rows) {
-        out << "  " << row.left << std::string(width - row.left.size() + 2, ' ') << row.right
-            << '\n';
-    }
+std::string optionName(const OptionInfo& option) {
+    return option.valueName.empty()
+               ? std::string(option.name)
+               : std::string(option.name) + " " + std::string(option.valueName);
 }
 
 int programUsageError(std::string_view problem, std::ostream& err) {
@@ -51,32 +43,32 @@ int finished(int code, std::ostream& out, std::ostream& err) {
 void printOverview(std::ostream& out) {
     out << "usage: " << kProgramName << ' ' << kSynopsis << "\n"
         << "\n"
-        << "Works on the record files (.KDB) of the current directory.\n"
+        << kProgramDescription << "\n"
         << "\n"
         << "Options:\n";
-    printRows(out, {{"-C DIR", "change to directory DIR before running the command"},
-                    {"--help", "show this help"}});
+    std::vector<std::string> names;
+    for (const OptionInfo& option : kProgramOptions) names.push_back(optionName(option));
+    std::vector<HelpRow> options;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        options.push_back({names[i], kProgramOptions[i].help});
+    printHelpRows(out, options);
     out << "\nCommands:\n";
     std::vector<HelpRow> rows;
     for (const CommandInfo& command : commandTable())
         rows.push_back({command.name, command.summary});
-    printRows(out, rows);
+    printHelpRows(out, rows);
     out << "\nRun '" << kProgramName << " COMMAND --help' for the help of one command.\n";
 }
 
 void printCommandHelp(const CommandInfo& command, std::ostream& out) {
     out << usageLine(command) << "\n\n" << command.help << "\n\nOptions:\n";
     std::vector<std::string> names;
-    for (const OptionInfo& option : command.options) {
-        names.push_back(option.valueName.empty()
-                            ? std::string(option.name)
-                            : std::string(option.name) + " " + std::string(option.valueName));
-    }
+    for (const OptionInfo& option : command.options) names.push_back(optionName(option));
     std::vector<HelpRow> rows;
     for (std::size_t i = 0; i < names.size(); ++i)
         rows.push_back({names[i], command.options[i].help});
     rows.push_back({"--help", "show this help"});
-    printRows(out, rows);
+    printHelpRows(out, rows);
 }
 
 int runChronolyctl(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -91,6 +83,7 @@ int runChronolyctl(std::span<const std::string> args, const Clock& clock, std::o
         return finished(exit_code::kSuccess, out, err);
     }
     std::vector<std::string> directories;
+    bool user = false;
     std::size_t next = 0;
     for (; next < args.size(); ++next) {
         const std::string& arg = args[next];
@@ -98,7 +91,9 @@ int runChronolyctl(std::span<const std::string> args, const Clock& clock, std::o
             printOverview(out);
             return finished(exit_code::kSuccess, out, err);
         }
-        if (arg == "-C") {
+        if (arg == "--user") {
+            user = true;
+        } else if (arg == "-C") {
             if (next + 1 == args.size())
                 return programUsageError("option -C needs a directory", err);
             directories.push_back(args[++next]);
@@ -121,6 +116,14 @@ int runChronolyctl(std::span<const std::string> args, const Clock& clock, std::o
     }
 
     // Only now, so that a usage error leaves the process where it was.
+    if (user) {
+        const PreparedFolder folder = preparedUserDataDirectory();
+        if (!folder.error.empty()) {
+            err << kProgramName << ": " << folder.error << '\n';
+            return exit_code::kFailure;
+        }
+        directories.insert(directories.begin(), folder.path.string());
+    }
     for (const std::string& directory : directories) {
         if (::chdir(directory.c_str()) != 0) {
             err << kProgramName << ": cannot change to directory " << directory << ": "

@@ -20,6 +20,7 @@
 #include <functional>
 #include <iostream>
 
+#include "app/desktop/desktop_arguments.h"
 #include "app/desktop/display_check.h"
 #include "app/desktop/engine/message_window.h"
 #include "app/desktop/frame/desktop_services.h"
@@ -27,9 +28,11 @@
 #include "app/desktop/script/desktop_scripting.h"
 #include "app/desktop/widgets/message_box_prompter.h"
 #include "app/desktop/widgets/unattended_run.h"
+#include "platform/login_start.h"
 #include "platform/x11/x11_display.h"
 #include "runtime/clock.h"
 #include "runtime/console_prompter.h"
+#include "runtime/xdg_folders.h"
 #include "store/records/open_to_others.h"
 #include "store/records/record_store.h"
 
@@ -113,69 +116,11 @@ bool saveScreenshot(MainFrame& frame, const QString& file) {
 
 }  // namespace
 
-const char* const kDesktopUsage =
-    "usage: chronoly [-C DIR]... [--screenshot FILE] [Qt options such as -platform offscreen]\n"
-    "       chronoly --help | --version\n"
-    "  -C DIR               use the record files and RX40.INI in DIR (several: each\n"
-    "                       relative to the one before)\n"
-    "  --screenshot FILE    save a picture of the main window as PNG once it has\n"
-    "                       opened, then end\n"
-    "  -platform offscreen  run without a display: tasks are performed as usual, and\n"
-    "                       each question is answered with its default button and\n"
-    "                       written to stderr with its answer\n"
-    "  -h, --help           show this text and end\n"
-    "  --version            show the version and end\n";
-
-EarlyArguments scanEarlyArguments(const std::vector<std::string>& args) {
-    EarlyArguments early;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "-C" || a == "--screenshot") {
-            ++i;  // a value, whatever it looks like
-        } else if ((a == "-platform" || a == "--platform") && hasValue) {
-            early.platform = args[++i];
-        } else if (a == "-h" || a == "--help") {
-            early.help = true;
-        } else if (a == "--version") {
-            early.version = true;
-        }
-    }
-    return early;
-}
-
-DesktopArguments parseDesktopArguments(const std::vector<std::string>& args) {
-    DesktopArguments parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "-C" || a == "--screenshot") {
-            if (!hasValue) {
-                parsed.error = "option " + a + " needs a value";
-                return parsed;
-            }
-            if (a == "-C") {
-                parsed.directories.push_back(args[++i]);
-            } else {
-                parsed.screenshot = args[++i];
-            }
-        } else if (a == "-h" || a == "--help") {
-            parsed.help = true;
-        } else if (a == "--version") {
-            parsed.version = true;
-        } else {
-            parsed.error = "unknown argument " + a;
-            return parsed;
-        }
-    }
-    return parsed;
-}
-
 int runDesktopProgram(int argc, char** argv) {
     const std::vector<std::string> allArgs(argv + std::min(argc, 1), argv + argc);
     const EarlyArguments early = scanEarlyArguments(allArgs);
     if (early.help) {
-        std::cout << kDesktopUsage;
+        printDesktopUsage(std::cout);
         return 0;
     }
     if (early.version) {
@@ -196,6 +141,9 @@ int runDesktopProgram(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Chronoly");
+    // Wayland's name for the window, as X11's is the class "Chronoly": the
+    // desktop ties it to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(CHRONOLY_APP_ID));
     QApplication::setWindowIcon(chronolyIcon());
     // Hidden in the tray the frame is no visible window, and closing some
     // other window must not end the program: only the frame's close-down
@@ -206,8 +154,20 @@ int runDesktopProgram(int argc, char** argv) {
     const DesktopArguments parsed =
         parseDesktopArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (!parsed.error.empty()) {
-        std::cerr << "chronoly: " << parsed.error << "\n" << kDesktopUsage;
+        std::cerr << "chronoly: " << parsed.error << "\n";
+        printDesktopUsage(std::cerr);
         return 2;
+    }
+    if (parsed.user) {
+        const PreparedFolder folder = preparedUserDataDirectory();
+        if (!folder.error.empty() || ::chdir(folder.path.c_str()) != 0) {
+            std::cerr << "chronoly: "
+                      << (folder.error.empty() ? "cannot change to " + folder.path.string() + ": " +
+                                                     std::strerror(errno)
+                                               : folder.error)
+                      << "\n";
+            return 1;
+        }
     }
     for (const std::string& dir : parsed.directories) {
         if (::chdir(dir.c_str()) != 0) {
@@ -232,8 +192,11 @@ int runDesktopProgram(int argc, char** argv) {
     SystemClock clock;
     MessageWindowManager messages(store);
     DesktopScripting scripting(store, clock);
-    MainFrame frame(
-        {store, clock, messages, scripting, &scripting, nullptr, QString(), &scripting.executor()});
+    XdgLoginStart loginStart(
+        userConfigDirectory(environmentValue("XDG_CONFIG_HOME"), environmentValue("HOME")),
+        QCoreApplication::applicationFilePath().toStdString());
+    MainFrame frame({store, clock, messages, scripting, &scripting, nullptr, QString(),
+                     &scripting.executor(), &loginStart});
 
     int status = 0;
     auto end = [&status](int code) {

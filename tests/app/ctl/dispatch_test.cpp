@@ -7,12 +7,13 @@
 
 #include "app/ctl/commands.h"
 #include "app/ctl/ctl_test_support.h"
+#include "runtime/xdg_folders.h"
 
 namespace chronoly::ctl::testing {
 namespace {
 
 const std::string kProgramUsage =
-    "usage: chronolyctl [-C DIR] COMMAND [ARGUMENTS]\n"
+    "usage: chronolyctl [--user] [-C DIR]... COMMAND [ARGUMENTS]\n"
     "Run 'chronolyctl --help' for the list of commands.\n";
 
 std::string currentDirectory() {
@@ -67,10 +68,11 @@ TEST(ChronolyctlDispatch, HelpGoesToStdoutAndSucceeds) {
         std::string firstLine;
     };
     std::vector<Case> cases = {
-        {{}, "usage: chronolyctl [-C DIR] COMMAND [ARGUMENTS]"},
-        {{"--help"}, "usage: chronolyctl [-C DIR] COMMAND [ARGUMENTS]"},
-        {{"-C", "/nonexistent", "--help"}, "usage: chronolyctl [-C DIR] COMMAND [ARGUMENTS]"},
-        {{"help"}, "usage: chronolyctl [-C DIR] COMMAND [ARGUMENTS]"},
+        {{}, "usage: chronolyctl [--user] [-C DIR]... COMMAND [ARGUMENTS]"},
+        {{"--help"}, "usage: chronolyctl [--user] [-C DIR]... COMMAND [ARGUMENTS]"},
+        {{"-C", "/nonexistent", "--help"},
+         "usage: chronolyctl [--user] [-C DIR]... COMMAND [ARGUMENTS]"},
+        {{"help"}, "usage: chronolyctl [--user] [-C DIR]... COMMAND [ARGUMENTS]"},
         // Help wins over arguments that would be wrong.
         {{"dump", "--xml", "--help"}, "usage: chronolyctl dump FILE [TABLE] [--json]"},
         {{"check", "A", "B", "--help"}, "usage: chronolyctl check FILE"},
@@ -120,6 +122,40 @@ TEST(ChronolyctlDispatch, DirectoryThatCannotBeEnteredIsAFailure) {
               "chronolyctl: cannot change to directory /nonexistent-chronolyctl: No such file or "
               "directory\n");
     EXPECT_EQ(currentDirectory(), before);
+}
+
+// --user works where the menu's Chronoly does, made when missing; -C after
+// it is relative to it.
+TEST(ChronolyctlDispatch, UserWorksInTheDataFolderOfTheLauncher) {
+    TempDirectory scratch("ctl-user");
+    const std::string before = currentDirectory();
+    const std::string saved = std::string(environmentValue("XDG_DATA_HOME"));
+    ::setenv("XDG_DATA_HOME", scratch.file("share").c_str(), 1);
+    const std::string folder = scratch.file("share/chronoly");
+
+    RunResult r = runCtl({"--user", "add", "--description", "Water the plants"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/SM.KDB"));
+    EXPECT_EQ(currentDirectory(), folder);
+    std::filesystem::current_path(before);
+
+    std::filesystem::create_directories(folder + "/plans");
+    r = runCtl({"--user", "-C", "plans", "list"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(currentDirectory(), folder + "/plans");
+    std::filesystem::current_path(before);
+
+    ::setenv("XDG_DATA_HOME", scratch.file("share/chronoly/SM.KDB").c_str(), 1);
+    r = runCtl({"--user", "list"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("chronolyctl: cannot create "), std::string::npos) << r.err;
+    EXPECT_EQ(currentDirectory(), before);
+
+    if (saved.empty()) {
+        ::unsetenv("XDG_DATA_HOME");
+    } else {
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    }
 }
 
 }  // namespace

@@ -36,11 +36,12 @@ QPushButton* commandButton(const char* text, const char* name, QWidget* parent) 
 }  // namespace
 
 SetupWindow::SetupWindow(QWidget* parent, RecordStore& store, Settings& settings,
-                         std::function<void()> clearScriptQueue)
+                         std::function<void()> clearScriptQueue, LoginStart* loginStart)
     : QDialog(parent),
       store_(store),
       settings_(settings),
-      clearScriptQueue_(std::move(clearScriptQueue)) {
+      clearScriptQueue_(std::move(clearScriptQueue)),
+      loginStart_(loginStart) {
     setObjectName("setupWindow");
     setWindowTitle("Chronoly Setup");
 
@@ -80,6 +81,11 @@ SetupWindow::SetupWindow(QWidget* parent, RecordStore& store, Settings& settings
     optionLayout->addLayout(expiry);
     optionLayout->addWidget(optionBox("Also Remove Uncompleted Tasks", "removeUncompleted",
                                       settings_.removeUncompleted, options));
+    startAtLogin_ = new QCheckBox("Start Chronoly when I log in", options);
+    startAtLogin_->setObjectName("startAtLogin");
+    startAtLogin_->setChecked(loginStart_ && loginStart_->enabled());
+    startAtLogin_->setEnabled(loginStart_ != nullptr);
+    optionLayout->addWidget(startAtLogin_);
     optionLayout->addStretch();
 
     auto* housekeeping = new QGroupBox("Housekeeping", this);
@@ -123,14 +129,10 @@ SetupWindow::SetupWindow(QWidget* parent, RecordStore& store, Settings& settings
     connect(clearScripts, &QPushButton::clicked, this,
             [this] { run(chronoly::clearScriptQueue(prompter_, clearScriptQueue_)); });
     connect(ok, &QPushButton::clicked, this, [this, history] {
-        if (busy_) return;
         // A value the entry refuses is no setting to store: the entry
         // keeps the focus until it holds one.
         if (!history->complete()) return;
-        // A file that cannot be written leaves the options in force for
-        // this run, as the close box does; there is nothing else to offer.
-        saveSettings(settings_, kIniFile);
-        accept();
+        accepted();
     });
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (busy_) return;
@@ -145,6 +147,32 @@ void SetupWindow::run(Task<void> command) {
     startDetached(std::move(command), [this] { busy_ = false; });
 }
 
+void SetupWindow::accepted() {
+    if (busy_) return;
+    // A file that cannot be written leaves the options in force for this
+    // run, as the close box does; there is nothing else to offer.
+    saveSettings(settings_, kIniFile);
+    std::string error;
+    if (loginStart_ && startAtLogin_->isChecked() != loginStart_->enabled()) {
+        error = loginStart_->setEnabled(startAtLogin_->isChecked());
+    }
+    if (error.empty()) {
+        accept();
+        return;
+    }
+    busy_ = true;
+    auto report = [](Prompter& prompter, Message message) -> Task<void> {
+        co_await prompter.ask(message);
+    };
+    Message message{"Start Chronoly when I log in",
+                    "The log-in entry could not be changed: " + error + ".",
+                    MessageIcon::Exclamation, button::kOk, button::kOk};
+    startDetached(report(prompter_, std::move(message)), [this] {
+        busy_ = false;
+        accept();
+    });
+}
+
 void SetupWindow::done(int result) {
     // A command's question or message answers first.
     if (busy_) return;
@@ -153,7 +181,7 @@ void SetupWindow::done(int result) {
 }
 
 QCoro::Task<void> runSetup(QWidget* parent, RecordStore& store, Settings& settings,
-                           std::function<void()> clearScriptQueue) {
+                           std::function<void()> clearScriptQueue, LoginStart* loginStart) {
     const OpenOutcome schedule = co_await store.useTable(store.schedule());
     if (!schedule.opened) {
         if (schedule.haltText) store.requestHalt(*schedule.haltText);
@@ -165,7 +193,8 @@ QCoro::Task<void> runSetup(QWidget* parent, RecordStore& store, Settings& settin
         store.releaseTable(store.schedule());
         co_return;
     }
-    auto* window = new SetupWindow(parent, store, settings, std::move(clearScriptQueue));
+    auto* window =
+        new SetupWindow(parent, store, settings, std::move(clearScriptQueue), loginStart);
     window->open();
     restorePlacement(*window, kSetupSection);
     co_await qCoro(window, &QDialog::finished);

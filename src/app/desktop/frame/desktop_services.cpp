@@ -1,6 +1,7 @@
 #include "app/desktop/frame/desktop_services.h"
 
 #include <QAudioDevice>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QMenu>
@@ -8,9 +9,12 @@
 #include <QPixmap>
 #include <QSoundEffect>
 #include <QStringDecoder>
+#include <QSvgRenderer>
 #include <QUrl>
 #include <QWidget>
 #include <string_view>
+
+#include "runtime/xdg_folders.h"
 
 namespace chronoly {
 
@@ -47,22 +51,20 @@ QString displayText(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+std::string shippedData() {
+    return shippedDataDirectory(QCoreApplication::applicationDirPath().toStdString()).string();
+}
+
 QIcon chronolyIcon() {
+    // Drawn once per size from the program's SVG icon (the one the menus
+    // show), so that the small tray sizes are rendered, not scaled down.
+    QSvgRenderer svg(QStringLiteral(":/chronoly.svg"));
     QIcon icon;
-    for (int size : {16, 22, 32, 48, 64}) {
+    for (int size : {16, 22, 24, 32, 48, 64, 128}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal pen = std::max(1.0, size / 16.0);
-        const QRectF face(pen, pen, size - 2 * pen, size - 2 * pen);
-        p.setPen(QPen(QColor(0x2b, 0x4c, 0x7e), pen));
-        p.setBrush(QColor(0xf4, 0xf1, 0xe8));
-        p.drawEllipse(face);
-        const QPointF centre = face.center();
-        p.setPen(QPen(QColor(0x22, 0x22, 0x22), pen, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(centre, centre + QPointF(0, -face.height() * 0.36));  // minute hand at twelve
-        p.drawLine(centre, centre + QPointF(face.width() * 0.26, 0));    // hour hand at three
+        svg.render(&p);
         p.end();
         icon.addPixmap(pixmap);
     }

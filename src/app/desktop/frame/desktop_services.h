@@ -23,7 +23,11 @@ namespace chronoly {
 // Latin-1, byte for byte.
 QString displayText(const std::string& text);
 
-// The clock face Chronoly shows as its window and tray icon.
+// The folder of the data shipped with the program (share/chronoly beside
+// its bin folder).
+std::string shippedData();
+
+// Chronoly's icon (data/chronoly.svg): its window and tray icon.
 QIcon chronolyIcon();
 
 // The frame as the scheduler sees it.

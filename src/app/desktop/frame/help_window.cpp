@@ -1,6 +1,5 @@
 #include "app/desktop/frame/help_window.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -9,6 +8,9 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <filesystem>
+
+#include "app/desktop/frame/desktop_services.h"
 
 namespace chronoly {
 
@@ -18,7 +20,7 @@ constexpr const char* kHowToUseAnchor = "how-to-use-help";
 }  // namespace
 
 QString installedHelpFile() {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kHelpFile);
+    return QString::fromStdString((std::filesystem::path(shippedData()) / kHelpFile).string());
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {

@@ -14,7 +14,7 @@ namespace chronoly {
 
 inline constexpr const char* kHelpFile = "RX40.HLP";
 
-// The help file shipped next to the program.
+// The help file shipped with the program (share/chronoly beside its bin).
 QString installedHelpFile();
 
 class HelpWindow final : public QWidget {

@@ -489,7 +489,8 @@ QCoro::Task<> MainFrame::setup() {
     if (ScriptExecutor* executor = parts_.executor) {
         clearScriptQueue = [executor] { executor->queue().clear(); };
     }
-    co_await runSetup(this, parts_.store, settings_, std::move(clearScriptQueue));
+    co_await runSetup(this, parts_.store, settings_, std::move(clearScriptQueue),
+                      parts_.loginStart);
     setupOpen_ = false;
     holdPasses(false);
     followSettings();

@@ -23,6 +23,7 @@
 #include "app/desktop/frame/tray_dock.h"
 #include "app/desktop/schedule/task_editor.h"
 #include "engine/scheduler.h"
+#include "platform/login_start.h"
 #include "runtime/task.h"
 #include "schedule/wizard_pages.h"
 #include "script/script_executor.h"
@@ -50,6 +51,8 @@ struct MainFrameParts {
     // The script engine behind `launcher` and `scripts`, for the status
     // window and Setup's queue command; none in tests that need neither.
     ScriptExecutor* executor = nullptr;
+    // The autostart entry Setup offers; none in tests that do not need it.
+    LoginStart* loginStart = nullptr;
 };
 
 enum class HelpTopic { Contents, Search, HowToUse };

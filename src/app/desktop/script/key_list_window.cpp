@@ -368,8 +368,9 @@ void KeyListWindow::done(int result) {
     QDialog::done(result);
 }
 
-QCoro::Task<void> viewScriptKeys(QWidget* parent, RecordStore& store, QPrinter* printer) {
-    const std::string file = keyFileToRead(QCoreApplication::applicationDirPath().toStdString());
+QCoro::Task<void> viewScriptKeys(QWidget* parent, RecordStore& store, QPrinter* printer,
+                                 std::string dataDirectory) {
+    const std::string file = keyFileToRead(dataDirectory);
     auto* window = new KeyListWindow(parent, store, file, printer);
     window->open();
     restorePlacement(*window, kKeyListSection);

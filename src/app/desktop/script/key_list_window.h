@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/frame/desktop_services.h"
 #include "runtime/task.h"
 #include "script/key_list.h"
 #include "store/records/record_store.h"
@@ -37,9 +38,11 @@ namespace chronoly {
 inline constexpr const char* kKeyListSection = "ViewScriptKeys";
 
 // Prints on `printer` when given (so that the frame's print setup applies),
-// else on a printer of the window's own. REQUIRES: `store`, and `printer`
-// when given, outlive the call.
-QCoro::Task<void> viewScriptKeys(QWidget* parent, RecordStore& store, QPrinter* printer = nullptr);
+// else on a printer of the window's own. Reads KEYCODES.TXT of the current
+// directory, else the one shipped in `dataDirectory` (empty: none).
+// REQUIRES: `store`, and `printer` when given, outlive the call.
+QCoro::Task<void> viewScriptKeys(QWidget* parent, RecordStore& store, QPrinter* printer = nullptr,
+                                 std::string dataDirectory = shippedData());
 
 // Every line, one per row in the fixed-pitch font, as many pages as it takes.
 // False when the printer cannot be started.

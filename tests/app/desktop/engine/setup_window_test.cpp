@@ -20,9 +20,23 @@ namespace {
 
 using namespace testing_support;
 
+// The autostart entry as Setup sees it, with a failure to order.
+class FakeLoginStart final : public LoginStart {
+public:
+    bool enabled() const override { return on; }
+    std::string setEnabled(bool wanted) override {
+        ++writes;
+        if (failure.empty()) on = wanted;
+        return failure;
+    }
+    bool on = false;
+    int writes = 0;
+    std::string failure;
+};
+
 QCoro::Task<void> setupInto(bool* closed, RecordStore* store, Settings* settings,
-                            std::function<void()> clear) {
-    co_await runSetup(nullptr, *store, *settings, std::move(clear));
+                            std::function<void()> clear, LoginStart* loginStart) {
+    co_await runSetup(nullptr, *store, *settings, std::move(clear), loginStart);
     *closed = true;
 }
 
@@ -30,7 +44,8 @@ class SetupWindowTest : public WindowTest {
 protected:
     void open() {
         closed = false;
-        running_ = setupInto(&closed, &store, &settings, [this] { ++queueCleared; });
+        running_ = setupInto(
+            &closed, &store, &settings, [this] { ++queueCleared; }, &loginStart);
         settle();
         window = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -68,6 +83,7 @@ protected:
     SetupWindow* window = nullptr;
     bool closed = false;
     int queueCleared = 0;
+    FakeLoginStart loginStart;
 
 private:
     QCoro::Task<void> running_;
@@ -309,6 +325,64 @@ TEST_F(SetupWindowTest, CommandsAnsweredYesActAndConfirm) {
 
     window->close();
     settle();
+    EXPECT_TRUE(closed);
+}
+
+// The log-in box shows the entry as it is; only OK writes it, and only when
+// it changed; a write that failed is told before the window closes.
+TEST_F(SetupWindowTest, OkWritesTheLogInEntryCancelAndTheCloseBoxLeaveIt) {
+    struct Case {
+        const char* name;
+        bool on;
+        const char* closeWith;  // a button, or empty for the close box
+        bool expectOn;
+        int expectWrites;
+    };
+    const Case cases[] = {
+        {"turned on", false, "okButton", true, 1},
+        {"turned off", true, "okButton", false, 1},
+        {"cancelled", false, "cancelButton", false, 0},
+        {"closed", false, "", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loginStart = FakeLoginStart();
+        loginStart.on = c.on;
+        open();
+        QCheckBox* box = check("startAtLogin");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "Start Chronoly when I log in");
+        EXPECT_EQ(box->isChecked(), c.on);
+        box->click();
+        EXPECT_EQ(loginStart.writes, 0) << "nothing is written before OK";
+        if (*c.closeWith) {
+            press(c.closeWith);
+        } else {
+            window->close();
+            settle();
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(loginStart.on, c.expectOn);
+        EXPECT_EQ(loginStart.writes, c.expectWrites);
+    }
+
+    loginStart = FakeLoginStart();
+    open();
+    press("okButton");
+    EXPECT_EQ(loginStart.writes, 0) << "an unchanged box writes nothing";
+
+    loginStart.failure = "cannot create /home/ann/.config/autostart: Permission denied";
+    open();
+    check("startAtLogin")->click();
+    press("okButton");
+    QMessageBox* notice = openBox();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->windowTitle(), "Start Chronoly when I log in");
+    EXPECT_EQ(notice->text(),
+              "The log-in entry could not be changed: cannot create "
+              "/home/ann/.config/autostart: Permission denied.");
+    EXPECT_FALSE(closed);
+    answer(notice, QMessageBox::Ok);
     EXPECT_TRUE(closed);
 }
 

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "app/desktop/desktop_program.h"
+#include "app/desktop/desktop_arguments.h"
 #include "app/desktop/desktop_test_support.h"
 #include "app/desktop/engine/setup_window.h"
 #include "app/desktop/frame/help_window.h"
@@ -542,25 +542,28 @@ TEST(MainFrameServices, ASoundThatCannotPlayIsIgnoredSilently) {
 TEST(MainFrameArguments, DirectoriesAndTheScreenshotOption) {
     struct Case {
         std::vector<std::string> args;
+        bool user;
         std::vector<std::string> directories;
         std::string screenshot;
         bool help;
         std::string error;
     };
     const Case cases[] = {
-        {{}, {}, "", false, ""},
-        {{"-C", "/data"}, {"/data"}, "", false, ""},
-        {{"-C", "/data", "-C", "sub"}, {"/data", "sub"}, "", false, ""},
-        {{"--screenshot", "a.png", "-C", "d"}, {"d"}, "a.png", false, ""},
-        {{"--help"}, {}, "", true, ""},
-        {{"-C"}, {}, "", false, "option -C needs a value"},
-        {{"--screenshot"}, {}, "", false, "option --screenshot needs a value"},
-        {{"-x"}, {}, "", false, "unknown argument -x"},
+        {{}, false, {}, "", false, ""},
+        {{"-C", "/data"}, false, {"/data"}, "", false, ""},
+        {{"-C", "/data", "-C", "sub"}, false, {"/data", "sub"}, "", false, ""},
+        {{"--screenshot", "a.png", "-C", "d"}, false, {"d"}, "a.png", false, ""},
+        {{"--user", "-C", "plans"}, true, {"plans"}, "", false, ""},
+        {{"--help"}, false, {}, "", true, ""},
+        {{"-C"}, false, {}, "", false, "option -C needs a value"},
+        {{"--screenshot"}, false, {}, "", false, "option --screenshot needs a value"},
+        {{"-x"}, false, {}, "", false, "unknown argument -x"},
     };
     for (const Case& c : cases) {
         const DesktopArguments parsed = parseDesktopArguments(c.args);
         EXPECT_EQ(parsed.error, c.error);
         if (!c.error.empty()) continue;
+        EXPECT_EQ(parsed.user, c.user);
         EXPECT_EQ(parsed.directories, c.directories);
         EXPECT_EQ(parsed.screenshot, c.screenshot);
         EXPECT_EQ(parsed.help, c.help);

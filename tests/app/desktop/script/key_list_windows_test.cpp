@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/desktop/desktop_test_support.h"
 #include "app/desktop/script/key_list_window.h"
 #include "app/desktop/script/scripting_status_window.h"
-#include "app/desktop/desktop_test_support.h"
 #include "store/layout/tables.h"
 
 namespace chronoly {
@@ -33,7 +33,8 @@ T* shown(const char* name) {
 }
 
 QCoro::Task<void> viewInto(bool* closed, RecordStore* store) {
-    co_await viewScriptKeys(nullptr, *store);
+    // No shipped key list: only the working directory's counts here.
+    co_await viewScriptKeys(nullptr, *store, nullptr, "");
     *closed = true;
 }
 
