@@ -19,6 +19,7 @@ enum class Backslashes { Escape, Keep };
 // that any text fits on one line and in one tab-separated column. Text
 // only for people to read may keep its backslashes single.
 std::string escapedForLine(std::string_view text, Backslashes backslashes = Backslashes::Escape);
+
 // The length of the valid UTF-8 sequence at the start of `s`, 0 when there
 // is none. Overlong forms, surrogates and code points past U+10FFFF are not
 // valid (RFC 3629). REQUIRES: `s` is not empty.
