@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "runtime/clock.h"
+#include "runtime/text.h"
 #include "store/file/entry_keys.h"
 #include "store/file/key_encoding.h"
 #include "store/file/table_definition.h"
-#include "runtime/text.h"
 
 namespace chronoly {
 
@@ -622,6 +622,30 @@ Status TableHandle::erase() {
     s = change.commit();
     if (!s.ok()) return s;
     current_.reset();
+    return Status::success();
+}
+
+Status TableHandle::empty() {
+    if (!file_) return Status::error(err::kFileNotOpen);
+    ChangeScope change(*file_, wait());
+    if (!change.status().ok()) return change.status();
+    TableInfo info;
+    Status s = readInfo(&info);
+    if (s.ok()) s = eraseRange(kindPrefix(table_, entry_kind::kData));
+    if (s.ok()) s = eraseRange(kindPrefix(table_, entry_kind::kMemo));
+    for (std::size_t k = 0; s.ok() && k < layout_.keys.size(); ++k) {
+        s = eraseRange(kindPrefix(table_, static_cast<std::uint8_t>(k)));
+    }
+    if (s.ok()) {
+        info.recordCount = 0;
+        s = file_->tree().put({tableInfoKey(table_), info.encode()});
+    }
+    if (!s.ok()) return s;
+    s = change.commit();
+    if (!s.ok()) return s;
+    current_.reset();
+    cursor_ = Cursor::Start;
+    cursorKey_.clear();
     return Status::success();
 }
 

@@ -111,6 +111,9 @@ public:
     // it. On success the record's origin follows the new version.
     Status put(Record& record);
     Status erase();
+    // Removes every record of the table in one change; record numbers
+    // already given out stay used.
+    Status empty();
 
     // A text naming the current record (empty when there is none).
     std::string position() const;
