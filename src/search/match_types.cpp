@@ -37,42 +37,42 @@ int number(MatchType match) { return static_cast<int>(match); }
 
 }  // namespace
 
-std::string_view fieldTypeName(FieldType type) {
+std::string_view fieldTypeName(SearchFieldType type) {
     switch (type) {
-        case FieldType::String:
+        case SearchFieldType::String:
             return "STRING";
-        case FieldType::Number:
+        case SearchFieldType::Number:
             return "NUMBER";
-        case FieldType::Picture:
+        case SearchFieldType::Picture:
             return "PICTURE";
-        case FieldType::Date:
+        case SearchFieldType::Date:
             return "DATE";
-        case FieldType::Text:
+        case SearchFieldType::Text:
             return "TEXT";
-        case FieldType::Check:
+        case SearchFieldType::Check:
             return "CHECK";
-        case FieldType::Option:
+        case SearchFieldType::Option:
             return "OPTION";
     }
     return "";
 }
 
-bool offersMatchType(FieldType field, MatchType match) {
+bool offersMatchType(SearchFieldType field, MatchType match) {
     const int n = number(match);
     if (n < 0 || n >= kMatchTypeCount) return false;
     switch (field) {
-        case FieldType::String:
+        case SearchFieldType::String:
             return n <= 12;
-        case FieldType::Number:
+        case SearchFieldType::Number:
             return n <= 8;
-        case FieldType::Picture:
+        case SearchFieldType::Picture:
             return n <= 10;
-        case FieldType::Date:
+        case SearchFieldType::Date:
             return n <= 8 || n >= 13;
-        case FieldType::Text:
+        case SearchFieldType::Text:
             return n <= 2 || (n >= 9 && n <= 12);
-        case FieldType::Check:
-        case FieldType::Option:
+        case SearchFieldType::Check:
+        case SearchFieldType::Option:
             return n <= 2;
     }
     return false;
@@ -89,11 +89,11 @@ MatchSymbol matchTypeSymbol(MatchType match) {
                                          : MatchSymbol{};
 }
 
-MatchType defaultMatchType(FieldType field) {
+MatchType defaultMatchType(SearchFieldType field) {
     switch (field) {
-        case FieldType::String:
+        case SearchFieldType::String:
             return MatchType::BeginsWith;
-        case FieldType::Text:
+        case SearchFieldType::Text:
             return MatchType::Contains;
         default:
             return MatchType::Equals;

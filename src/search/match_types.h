@@ -9,7 +9,7 @@
 
 namespace chronoly {
 
-enum class FieldType { String = 1, Number, Picture, Date, Text, Check, Option };
+enum class SearchFieldType { String = 1, Number, Picture, Date, Text, Check, Option };
 
 enum class MatchType {
     Ignore = 0,
@@ -34,14 +34,15 @@ enum class MatchType {
 
 inline constexpr int kMatchTypeCount = 18;
 
-inline constexpr std::array<FieldType, 7> kFieldTypes = {
-    FieldType::String, FieldType::Number, FieldType::Picture, FieldType::Date,
-    FieldType::Text,   FieldType::Check,  FieldType::Option};
+inline constexpr std::array<SearchFieldType, 7> kSearchFieldTypes = {
+    SearchFieldType::String, SearchFieldType::Number, SearchFieldType::Picture,
+    SearchFieldType::Date,   SearchFieldType::Text,   SearchFieldType::Check,
+    SearchFieldType::Option};
 
 // "STRING", "NUMBER", ... as the match-type window's caption names them.
-std::string_view fieldTypeName(FieldType type);
+std::string_view fieldTypeName(SearchFieldType type);
 
-bool offersMatchType(FieldType field, MatchType match);
+bool offersMatchType(SearchFieldType field, MatchType match);
 
 // The choice in the match-type window, with its mnemonic ("&Equals this").
 std::string_view matchTypeChoice(MatchType match);
@@ -57,7 +58,7 @@ MatchSymbol matchTypeSymbol(MatchType match);
 
 // The match type a field gets when a criterion is typed into it while its
 // match type is still Ignore.
-MatchType defaultMatchType(FieldType field);
+MatchType defaultMatchType(SearchFieldType field);
 
 // Types 7 and 8 need an upper limit as well as the criterion.
 inline bool needsUpperLimit(MatchType match) {

@@ -147,11 +147,11 @@ TEST(CompareNumber, DatePartsOfDayCounts) {
 // Every match type against every field type: what a field offers, its
 // comparer answers sensibly for; a type it does not offer is never chosen.
 TEST(Comparers, EveryOfferedMatchTypeDecidesOnItsFieldType) {
-    for (FieldType f : kFieldTypes) {
+    for (SearchFieldType f : kSearchFieldTypes) {
         for (int n = 1; n < kMatchTypeCount; ++n) {
             const auto m = static_cast<M>(n);
             if (!offersMatchType(f, m)) continue;
-            const bool textual = f == FieldType::String || f == FieldType::Text;
+            const bool textual = f == SearchFieldType::String || f == SearchFieldType::Text;
             if (textual) {
                 // A value equal to the criterion and one far from it are told apart,
                 // except by the types whose answer is the same for both.
@@ -165,7 +165,7 @@ TEST(Comparers, EveryOfferedMatchTypeDecidesOnItsFieldType) {
                     m != M::NotEquals && m != M::NotContains) {
                     EXPECT_FALSE(other) << fieldTypeName(f) << " " << n;
                 }
-            } else if (f != FieldType::Picture || n <= 8) {
+            } else if (f != SearchFieldType::Picture || n <= 8) {
                 const double c = dayCountOf(2024, 3, 15);
                 const bool same = compareNumber(m, c, c, c + 10);
                 const bool other = compareNumber(m, c + 400, c, c + 10);

@@ -10,7 +10,7 @@ namespace {
 
 // Each field type's offered match types, as numbers.
 struct Offer {
-    FieldType field;
+    SearchFieldType field;
     std::set<int> offered;
 };
 
@@ -27,13 +27,13 @@ std::set<int> joined(std::set<int> a, const std::set<int>& b) {
 
 TEST(MatchTypes, EachFieldTypeOffersItsOwnMatchTypesAndNoOthers) {
     const Offer offers[] = {
-        {FieldType::String, range(0, 12)},
-        {FieldType::Number, range(0, 8)},
-        {FieldType::Picture, range(0, 10)},
-        {FieldType::Date, joined(range(0, 8), range(13, 17))},
-        {FieldType::Text, joined(range(0, 2), range(9, 12))},
-        {FieldType::Check, range(0, 2)},
-        {FieldType::Option, range(0, 2)},
+        {SearchFieldType::String, range(0, 12)},
+        {SearchFieldType::Number, range(0, 8)},
+        {SearchFieldType::Picture, range(0, 10)},
+        {SearchFieldType::Date, joined(range(0, 8), range(13, 17))},
+        {SearchFieldType::Text, joined(range(0, 2), range(9, 12))},
+        {SearchFieldType::Check, range(0, 2)},
+        {SearchFieldType::Option, range(0, 2)},
     };
     for (const Offer& o : offers) {
         for (int n = 0; n < kMatchTypeCount; ++n) {
@@ -45,8 +45,8 @@ TEST(MatchTypes, EachFieldTypeOffersItsOwnMatchTypesAndNoOthers) {
 }
 
 TEST(MatchTypes, NamesChoicesAndSymbols) {
-    EXPECT_EQ(fieldTypeName(FieldType::String), "STRING");
-    EXPECT_EQ(fieldTypeName(FieldType::Option), "OPTION");
+    EXPECT_EQ(fieldTypeName(SearchFieldType::String), "STRING");
+    EXPECT_EQ(fieldTypeName(SearchFieldType::Option), "OPTION");
     struct Row {
         int type;
         std::string choice;
@@ -80,10 +80,10 @@ TEST(MatchTypes, NamesChoicesAndSymbols) {
 }
 
 TEST(MatchTypes, DefaultMatchTypeOfATypedCriterion) {
-    for (FieldType f : kFieldTypes) {
-        const MatchType expected = f == FieldType::String ? MatchType::BeginsWith
-                                   : f == FieldType::Text ? MatchType::Contains
-                                                          : MatchType::Equals;
+    for (SearchFieldType f : kSearchFieldTypes) {
+        const MatchType expected = f == SearchFieldType::String ? MatchType::BeginsWith
+                                   : f == SearchFieldType::Text ? MatchType::Contains
+                                                                : MatchType::Equals;
         EXPECT_EQ(defaultMatchType(f), expected) << fieldTypeName(f);
         EXPECT_TRUE(offersMatchType(f, defaultMatchType(f)));
     }

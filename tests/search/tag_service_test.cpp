@@ -4,20 +4,15 @@
 
 #include <vector>
 
-#include "search/recording_progress.h"
-#include "store/file/memory_file_system.h"
+#include "search/in_memory_search.h"
 #include "store/layout/tables.h"
-#include "support/scripted_prompter.h"
 
 namespace chronoly {
 namespace {
 
-using testing_support::RecordingProgress;
-using testing_support::ScriptedPrompter;
-
 constexpr int kOtherTable = 2;
 
-class TagServiceTest : public testing::Test {
+class TagServiceTest : public testing::Test, protected testing_support::InMemorySearch {
 protected:
     bool set(int table, std::uint32_t id, std::string value = "1") {
         return *runToCompletion(tags.setTag(table, id, value));
@@ -47,13 +42,6 @@ protected:
         store.releaseTable(t);
         return value;
     }
-
-    MemoryFileSystem fs;
-    RecordFileRegistry registry{fs};
-    ScriptedPrompter prompter;
-    RecordStore store{prompter, registry};
-    RecordingProgress progress;
-    TagService tags{store, progress};
 };
 
 TEST_F(TagServiceTest, SetTwiceKeepsOneTagWithTheNewValueAndClearingAMissingTagDoesNothing) {

@@ -663,6 +663,10 @@ std::string positionText(std::uint32_t number) {
 
 std::string TableHandle::position() const { return current_ ? positionText(*current_) : ""; }
 
+std::string TableHandle::positionOf(std::uint32_t recordNumber) {
+    return positionText(recordNumber);
+}
+
 std::string TableHandle::positionOf(const Record& record) {
     return record.origin() ? positionText(record.origin()->recordNumber) : "";
 }

@@ -119,6 +119,8 @@ public:
     std::string position() const;
     // The same text for a record read from (or written to) a table.
     static std::string positionOf(const Record& record);
+    // The same text for a record number.
+    static std::string positionOf(std::uint32_t recordNumber);
     // Reads the record named by `position` into `record`; with `key` >= -1
     // the handle reads on in that key's order from there.
     Status reget(const std::string& position, Record& record, int key = -2);
