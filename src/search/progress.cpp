@@ -2,7 +2,7 @@
 
 namespace chronoly {
 
-Task<bool> ImmediateProgressRunner::run(const ProgressLook&, ProgressJob& job) {
+Task<bool> ImmediateProgressRunner::run(ProgressLook, ProgressJob& job) {
     for (;;) {
         const bool more = co_await job.step();
         if (!more) break;

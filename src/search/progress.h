@@ -33,13 +33,14 @@ class ProgressRunner {
 public:
     virtual ~ProgressRunner() = default;
     // Steps `job` until it is done; false when the user cancelled it first.
-    virtual Task<bool> run(const ProgressLook& look, ProgressJob& job) = 0;
+    // The look is taken by value: the run outlives the call that starts it.
+    virtual Task<bool> run(ProgressLook look, ProgressJob& job) = 0;
 };
 
 // Runs every step at once and shows nothing.
 class ImmediateProgressRunner final : public ProgressRunner {
 public:
-    Task<bool> run(const ProgressLook& look, ProgressJob& job) override;
+    Task<bool> run(ProgressLook look, ProgressJob& job) override;
 };
 
 }  // namespace chronoly

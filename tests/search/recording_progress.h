@@ -20,7 +20,7 @@ public:
         bool cancelled = false;
     };
 
-    Task<bool> run(const ProgressLook& look, ProgressJob& job) override {
+    Task<bool> run(ProgressLook look, ProgressJob& job) override {
         Run r{look, 0, {}, {}, false};
         for (;;) {
             if (cancelAfterTicks && r.ticks == *cancelAfterTicks) {
