@@ -13,6 +13,7 @@
 #include "app/desktop/search/match_type_indicator.h"
 #include "app/desktop/search/match_type_window.h"
 #include "app/desktop/search/progress_window.h"
+#include "search/schedule_search.h"
 
 namespace chronoly {
 namespace {
@@ -173,59 +174,59 @@ public:
     int ticks = 0;
 };
 
-TEST_F(WindowTest, ProgressWindowStepsAJobOnTicksAndShowsItsTexts) {
-    QWidget parent;
-    ProgressWindowRunner runner(&parent);
+// A search run under a progress window over its own parent.
+class ProgressRun {
+public:
+    ProgressRun() {
+        startDetached(runner_.run(searchProgressLook(), job),
+                      [this](bool done) { completed = done; });
+        window = parent_.findChild<ProgressWindow*>("SEARCH$PROGRESSWINDOW");
+    }
+    void settleUntilDone(int passes) {
+        for (int i = 0; i < passes && !completed; ++i) QCoreApplication::processEvents();
+    }
+
     TenTicks job;
     std::optional<bool> completed;
-    startDetached(
-        runner.run({"SEARCH$PROGRESSWINDOW", "Searching for Matching Records", true}, job),
-        [&](bool done) { completed = done; });
-    auto* window = parent.findChild<ProgressWindow*>("SEARCH$PROGRESSWINDOW");
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->findChild<QLabel*>("progressText")->text(), "Searching for Matching Records");
-    EXPECT_EQ(job.ticks, 0);  // nothing runs before the first tick
+    ProgressWindow* window = nullptr;
+
+private:
+    QWidget parent_;
+    ProgressWindowRunner runner_{&parent_};
+};
+
+TEST_F(WindowTest, ProgressWindowStepsAJobOnTicksAndShowsItsTexts) {
+    ProgressRun run;
+    ASSERT_NE(run.window, nullptr);
+    EXPECT_EQ(run.window->findChild<QLabel*>("progressText")->text(),
+              "Searching for Matching Records");
+    EXPECT_EQ(run.job.ticks, 0);  // nothing runs before the first tick
     QCoreApplication::processEvents();
-    EXPECT_EQ(job.ticks, 1);
-    EXPECT_EQ(window->findChild<QLabel*>("percent")->text(), "10%");
-    for (int i = 0; i < 20 && !completed; ++i) QCoreApplication::processEvents();
-    ASSERT_TRUE(completed);
-    EXPECT_TRUE(*completed);
-    EXPECT_EQ(job.ticks, 10);
+    EXPECT_EQ(run.job.ticks, 1);
+    EXPECT_EQ(run.window->findChild<QLabel*>("percent")->text(), "10%");
+    EXPECT_EQ(run.window->findChild<QLabel*>("count")->text(), "0 Found");
+    run.settleUntilDone(20);
+    ASSERT_TRUE(run.completed);
+    EXPECT_TRUE(*run.completed);
+    EXPECT_EQ(run.job.ticks, 10);
 }
 
-TEST_F(WindowTest, ProgressWindowCancelStopsTheJobBetweenTicks) {
-    QWidget parent;
-    ProgressWindowRunner runner(&parent);
-    TenTicks job;
-    std::optional<bool> completed;
-    startDetached(
-        runner.run({"SEARCH$PROGRESSWINDOW", "Searching for Matching Records", true}, job),
-        [&](bool done) { completed = done; });
-    auto* window = parent.findChild<ProgressWindow*>("SEARCH$PROGRESSWINDOW");
-    ASSERT_NE(window, nullptr);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    window->reject();  // as Escape would
-    for (int i = 0; i < 5 && !completed; ++i) QCoreApplication::processEvents();
-    ASSERT_TRUE(completed);
-    EXPECT_FALSE(*completed);
-    EXPECT_EQ(job.ticks, 2);
-
-    // The button does the same.
-    TenTicks again;
-    completed.reset();
-    startDetached(
-        runner.run({"SEARCH$PROGRESSWINDOW", "Searching for Matching Records", true}, again),
-        [&](bool done) { completed = done; });
-    QCoreApplication::processEvents();
-    auto* second = parent.findChild<ProgressWindow*>("SEARCH$PROGRESSWINDOW");
-    ASSERT_NE(second, nullptr);
-    second->findChild<QPushButton*>("cancelButton")->click();
-    for (int i = 0; i < 5 && !completed; ++i) QCoreApplication::processEvents();
-    ASSERT_TRUE(completed);
-    EXPECT_FALSE(*completed);
-    EXPECT_EQ(again.ticks, 1);
+TEST_F(WindowTest, ProgressWindowCancelOrClosingStopsTheJobBetweenTicks) {
+    for (bool byButton : {true, false}) {
+        ProgressRun run;
+        ASSERT_NE(run.window, nullptr);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        if (byButton) {
+            run.window->findChild<QPushButton*>("cancelButton")->click();
+        } else {
+            run.window->reject();  // as Escape or the title bar would
+        }
+        run.settleUntilDone(5);
+        ASSERT_TRUE(run.completed);
+        EXPECT_FALSE(*run.completed);
+        EXPECT_EQ(run.job.ticks, 2);
+    }
 }
 
 TEST_F(WindowTest, ProgressWindowOfTagsHasNoCancel) {
