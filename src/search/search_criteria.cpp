@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/picture.h"
 #include "runtime/text.h"
 #include "search/comparers.h"
 #include "store/layout/tables.h"
@@ -86,6 +87,63 @@ const FieldCriterion* SearchCriteria::find(int field) const {
         if (c.field == field) return &c;
     }
     return nullptr;
+}
+
+namespace {
+
+// How the form shows each field that holds a number.
+Picture pictureOf(int field) {
+    const char* token = "@n-13";
+    if (field == sch::Date || field == sch::AdvanceWarnDate) token = "@d3";
+    if (field == sch::Time || field == sch::AdvanceWarnTime) token = "@t3";
+    if (field == sch::Every) token = "@n6";
+    return *Picture::fromToken(token);
+}
+
+}  // namespace
+
+std::optional<FieldCriterion> criterionFor(int field, MatchType match,
+                                           std::string_view upperLimit) {
+    const std::optional<SearchFieldType> type = searchFieldType(field);
+    if (!type) return std::nullopt;
+    FieldCriterion criterion{field, *type, match, {}, 0};
+    if (!needsUpperLimit(match)) return criterion;
+    if (isTextual(*type)) {
+        criterion.upperText = upperCase(upperLimit);
+        return criterion;
+    }
+    const Picture picture = pictureOf(field);
+    std::optional<long long> value;
+    switch (picture.kind) {
+        case Picture::Kind::Date:
+            value = parseDate(picture, upperLimit);
+            break;
+        case Picture::Kind::Time:
+            value = parseTime(picture, upperLimit);
+            break;
+        default:
+            value = parseNumber(picture, upperLimit);
+            break;
+    }
+    if (!value) return std::nullopt;
+    criterion.upperNumber = static_cast<double>(*value);
+    return criterion;
+}
+
+std::string limitText(const Record& values, int field) {
+    const std::optional<SearchFieldType> type = searchFieldType(field);
+    if (!type) return {};
+    if (isTextual(*type)) return textOf(values, field);
+    const Picture picture = pictureOf(field);
+    const auto value = values.number(field);
+    switch (picture.kind) {
+        case Picture::Kind::Date:
+            return formatDate(picture, static_cast<DayCount>(value));
+        case Picture::Kind::Time:
+            return formatTime(picture, static_cast<TimeValue>(value));
+        default:
+            return trimLeft(formatNumber(picture, value));
+    }
 }
 
 bool fieldMatches(const FieldCriterion& c, const Record& task, const Record& values) {

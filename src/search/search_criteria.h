@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/match_types.h"
@@ -47,6 +48,17 @@ struct SearchCriteria {
     void setField(FieldCriterion criterion);
     const FieldCriterion* find(int field) const;
 };
+
+// The criterion of `field` for `match`, with the upper limit as typed into
+// the upper-limit window read by the field's own picture (a date as the
+// form shows dates, "Mar 15, 2026"); nullopt when it does not fit that
+// picture. Only ranges use the upper limit; an empty one means no date, no
+// time, 0 or blank.
+std::optional<FieldCriterion> criterionFor(int field, MatchType match,
+                                           std::string_view upperLimit = {});
+// A field's value as the form shows it: the lower limit the upper-limit
+// window starts from.
+std::string limitText(const Record& values, int field);
 
 // Whether one field of `task` satisfies its criterion.
 bool fieldMatches(const FieldCriterion& criterion, const Record& task, const Record& values);
