@@ -55,11 +55,18 @@ std::optional<DayCount> datePartStart(MatchType match, DayCount criterion) {
 
 std::optional<ScanPlan> planFor(const Driver& driver, const FieldCriterion& c,
                                 const Record& values) {
-    // A blank text criterion matches records a text key leaves out (those
-    // whose key components are all blank), so it cannot drive the key.
-    if ((driver.field == sch::Description || driver.field == sch::TaskType) &&
-        values.text(driver.field).empty()) {
-        return std::nullopt;
+    // The keys leave out records whose components are all empty (a task
+    // without date and time, say). A criterion that an empty value
+    // satisfies may match them, so it cannot be answered by its key.
+    if (fieldMatches(c, Record(scheduleTable()), values)) return std::nullopt;
+    const bool text = driver.field == sch::Description || driver.field == sch::TaskType;
+    if (text) {
+        // Text keys collate in lower case, the comparer orders in upper case:
+        // the six characters between Z and a sort apart, so only equality
+        // and prefixes, the same under both, can use the key.
+        if (c.match != MatchType::Equals && c.match != MatchType::BeginsWith) return std::nullopt;
+        // A criterion with leading blanks never meets a value without them.
+        if (values.rawText(driver.field).front() == ' ') return std::nullopt;
     }
     ScanPlan plan;
     plan.order = ScanPlan::Order::Key;
@@ -70,6 +77,9 @@ std::optional<ScanPlan> planFor(const Driver& driver, const FieldCriterion& c,
         case MatchType::BeginsWith:
             plan.start = keyStart(driver.key, driver.field, values);
             plan.stop = c;
+            // Equals and Begins with take a description without its leading
+            // blanks, which the key sorts before every letter.
+            plan.blankPrelude = driver.field == sch::Description;
             return plan;
         case MatchType::MoreThan:
         case MatchType::MoreOrEqual:

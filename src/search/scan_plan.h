@@ -6,7 +6,10 @@
 //
 // The fields are tried in a fixed order, each with its key: the next date
 // (KEYDATE), the description (KEYTASKNAME), the task type (KEYTASKTYPE),
-// the disabled flag (KEYDATEENABLED).
+// the disabled flag (KEYDATEENABLED). A field drives its key only where the
+// key cannot miss a match: not when an empty value would match (the keys
+// leave out records whose components are all empty), and on the text keys
+// only for Equals and Begins with.
 
 #include <optional>
 
@@ -25,6 +28,10 @@ struct ScanPlan {
     std::optional<Record> start;
     // The field whose failure ends the scan.
     std::optional<FieldCriterion> stop;
+    // First read, from the key's beginning, the records whose key text
+    // starts with a blank (or a control character), with no stop field;
+    // then go on at `start`.
+    bool blankPrelude = false;
 };
 
 ScanPlan chooseScan(const SearchCriteria& criteria, SearchAction action);

@@ -26,17 +26,27 @@ Task<bool> ScheduleScan::start() {
     bool positioned = false;
     if (plan_.order == ScanPlan::Order::Physical) {
         positioned = schedule.positionByKey(-1);
-    } else if (plan_.start) {
+    } else if (plan_.start && !plan_.blankPrelude) {
         positioned = schedule.positionAtKeyValue(plan_.key, *plan_.start);
     } else {
         positioned = schedule.positionByKey(plan_.key);
     }
+    inPrelude_ = plan_.blankPrelude;
     if (!positioned) {
         end();
         co_await store_.showWarning(35, store_.schedule().name());
     }
     co_return positioned;
 }
+
+namespace {
+
+bool isBlankLed(const Record& task) {
+    const std::string description = task.rawText(sch::Description);
+    return !description.empty() && static_cast<unsigned char>(description.front()) <= ' ';
+}
+
+}  // namespace
 
 bool ScheduleScan::readInOrder(Record& task) {
     Table& schedule = store_.schedule();
@@ -46,6 +56,18 @@ bool ScheduleScan::readInOrder(Record& task) {
         // Reading the last record again puts the scan just after it.
         Record last = schedule.newRecord();
         if (!schedule.reset(key, lastPosition_) || !schedule.next(last)) return false;
+    }
+    if (inPrelude_) {
+        if (schedule.next(task) && isBlankLed(task)) {
+            lastPosition_ = TableHandle::positionOf(task);
+            return true;
+        }
+        if (store_.error().code != 0 && store_.error().code != err::kRecordNotAvailable) {
+            return false;
+        }
+        inPrelude_ = false;
+        lastPosition_.clear();
+        if (!schedule.positionAtKeyValue(key, *plan_.start)) return false;
     }
     if (!schedule.next(task)) return false;
     lastPosition_ = TableHandle::positionOf(task);
@@ -107,7 +129,7 @@ Task<bool> ScheduleScan::step() {
             co_return false;
         }
         ++read_;
-        if (plan_.stop && !fieldMatches(*plan_.stop, task, criteria_.values)) {
+        if (plan_.stop && !inPrelude_ && !fieldMatches(*plan_.stop, task, criteria_.values)) {
             end();
             co_return false;
         }

@@ -59,6 +59,7 @@ private:
     std::string lastPosition_;   // key and physical order
     std::uint32_t lastTag_ = 0;  // tag walk
     bool resync_ = false;
+    bool inPrelude_ = false;
     bool finished_ = false;
     std::optional<Record> match_;
 };

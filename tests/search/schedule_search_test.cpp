@@ -100,13 +100,10 @@ TEST(ChooseScan, KeyStartAndStopByFieldAndMatchType) {
          sch::Date},
         {{{sch::Date, M::MoreThan}}, SearchAction::Select, O::Key, sch::KeyDate, true, kNoStop},
         {{{sch::Date, M::MoreOrEqual}}, SearchAction::Select, O::Key, sch::KeyDate, true, kNoStop},
-        {{{sch::Date, M::LessThan}}, SearchAction::Select, O::Key, sch::KeyDate, false, sch::Date},
-        {{{sch::Date, M::LessOrEqual}},
-         SearchAction::Select,
-         O::Key,
-         sch::KeyDate,
-         false,
-         sch::Date},
+        // A task without a date is before every date, and the date key leaves
+        // such tasks out.
+        {{{sch::Date, M::LessThan}}, SearchAction::Select, O::Physical, -1, false, kNoStop},
+        {{{sch::Date, M::LessOrEqual}}, SearchAction::Unselect, O::TagWalk, -1, false, kNoStop},
         {{{sch::Date, M::Year}}, SearchAction::Select, O::Key, sch::KeyDate, true, sch::Date},
         {{{sch::Date, M::YearMonth}}, SearchAction::Select, O::Key, sch::KeyDate, true, sch::Date},
         // Matches of these lie in every year: no key can gather them.
@@ -128,6 +125,9 @@ TEST(ChooseScan, KeyStartAndStopByFieldAndMatchType) {
          true,
          sch::Description},
         {{{sch::Description, M::Contains}}, SearchAction::Select, O::Physical, -1, false, kNoStop},
+        // Text keys collate apart from the comparer's order.
+        {{{sch::Description, M::MoreThan}}, SearchAction::Select, O::Physical, -1, false, kNoStop},
+        {{{sch::Description, M::InsideRange}}, SearchAction::Edit, O::Physical, -1, false, kNoStop},
         {{{sch::Description, M::EndsWith}}, SearchAction::Edit, O::Physical, -1, false, kNoStop},
         {{{sch::TaskType, M::Equals}},
          SearchAction::Select,
@@ -173,6 +173,7 @@ TEST(ChooseScan, KeyStartAndStopByFieldAndMatchType) {
         values.setText(sch::Category, "Work");
         values.setNumber(sch::Date, dayCountOf(2025, 3, 15));
         values.setNumber(sch::Time, 1);
+        values.setFlag(sch::Disabled, true);
         SearchCriteria criteria(values);
         for (auto [field, match] : c.fields) {
             criteria.setField({field, *searchFieldType(field), match, {}, 0});
@@ -229,6 +230,55 @@ TEST_F(ScheduleSearchTest, BeginsWithReadsOnlyFromTheCriterionToTheFirstOtherDes
     EXPECT_EQ(scan.total(), 7u);
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(store.schedule().openCount(), 1);  // the search released its use
+}
+
+TEST_F(ScheduleSearchTest, KeyDrivenSearchesMissNoTaskThePhysicalOrderWouldFind) {
+    add({1, "  abc led by blanks"});
+    add({2, "abc plain"});
+    add({3, "_underscore"});
+    add({4, "ax"});
+    add({5, "Unscheduled", 0});
+    store.schedule().positionByKey(sch::KeyId);
+    // Task 5 has no date and no time: the date keys leave it out.
+    Record unscheduled = store.schedule().newRecord();
+    for (int i = 0; i < 5; ++i) store.schedule().next(unscheduled);
+    unscheduled.setNumber(sch::Time, 0);
+    ASSERT_TRUE(store.schedule().put(unscheduled));
+    struct Case {
+        int field;
+        M match;
+        std::function<void(Record&)> typed;
+        std::set<int> found;
+    };
+    const Case cases[] = {
+        {sch::Description,
+         M::BeginsWith,
+         [](Record& r) { r.setText(sch::Description, "abc"); },
+         {1, 2}},
+        {sch::Description, M::Equals, [](Record& r) { r.setText(sch::Description, "ax"); }, {4}},
+        {sch::Description,
+         M::LessThan,
+         [](Record& r) { r.setText(sch::Description, "b"); },
+         {1, 2, 4}},
+        {sch::Date,
+         M::LessThan,
+         [](Record& r) { r.setNumber(sch::Date, kMarch1 + 1); },
+         {1, 2, 3, 4, 5}},
+        {sch::Disabled,
+         M::Equals,
+         [](Record& r) { r.setFlag(sch::Disabled, false); },
+         {1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        Record values(scheduleTable());
+        c.typed(values);
+        SearchCriteria criteria(values);
+        criteria.setField(*criterionFor(c.field, c.match));
+        prompter.answers = {button::kYes};
+        EXPECT_EQ(*runToCompletion(search.markMatches(criteria, SearchAction::Select)),
+                  c.found.size());
+        EXPECT_EQ(selected(), c.found) << c.field << " " << static_cast<int>(c.match);
+    }
 }
 
 TEST_F(ScheduleSearchTest, EditStepsThroughTheTasksOfADateOneAtATime) {
