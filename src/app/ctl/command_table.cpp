@@ -55,8 +55,9 @@ constexpr std::array<OptionInfo, 1> kExportOptions = {{
     {"--ical", "", "write iCalendar (RFC 5545), the format calendar programs import"},
 }};
 
-constexpr std::array<OptionInfo, 2> kListOptions = {{
+constexpr std::array<OptionInfo, 3> kListOptions = {{
     {"--all", "", "also the disabled tasks, the unscheduled ones and the history"},
+    {"--selected", "", "the tasks selected in Chronoly's search instead, whatever their state"},
     {"--json", "", "write a JSON array of tasks"},
 }};
 
@@ -194,7 +195,7 @@ constexpr std::array<CommandInfo, 11> kCommands = {{
     },
     {
         .name = "list",
-        .synopsis = "[--all] [--json]",
+        .synopsis = "[--all] [--selected] [--json]",
         .summary = "list the enabled tasks in the order they come due",
         .help = "Lists the enabled tasks in the order the scheduler takes them: by next date\n"
                 "and time. With --all, then the enabled tasks that have no date, time or\n"
@@ -205,7 +206,11 @@ constexpr std::array<CommandInfo, 11> kCommands = {{
                 "SCHEDULE and DESCRIPTION; '-' stands for no date or time. JSON output is\n"
                 "an array of objects with id, date, time, type, schedule, description,\n"
                 "category, state, disabled, completed, skip_next, last_run_date and\n"
-                "last_run_time; a missing date or time is null.",
+                "last_run_time; a missing date or time is null.\n"
+                "\n"
+                "With --selected, lists the tasks selected (tagged) by the search of the\n"
+                "desktop program instead, in the order they were added to the schedule;\n"
+                "with --all as well, with the STATE column.",
         .operands = {},
         .requiredOperands = 0,
         .options = kListOptions,

@@ -4,6 +4,8 @@
 #include "app/ctl/commands.h"
 #include "app/ctl/schedule_store.h"
 #include "app/ctl/task_view.h"
+#include "search/tag_service.h"
+#include "store/file/table_handle.h"
 #include "store/layout/tables.h"
 
 namespace chronoly::ctl {
@@ -20,6 +22,26 @@ int groupOf(const Record& task) {
     return 3;
 }
 
+// The schedule records tagged as selected, in the order of their tags. A
+// tag whose task is gone selects nothing. Without a tag file nothing is
+// selected, and none is made.
+bool readSelected(StoreSession& session, std::vector<Record>* tasks) {
+    const std::string tagFile = splitDeclaredName(tagFileTable().declaredName).path;
+    if (!session.store().registry().fileSystem().exists(tagFile)) return true;
+    ImmediateProgressRunner progress;
+    TagService tags(session.store(), progress);
+    for (std::uint32_t number = *runToCompletion(tags.firstTag(kScheduleTags)); number != 0;
+         number = *runToCompletion(tags.nextTag(kScheduleTags, number))) {
+        Record task = session.schedule().newRecord();
+        if (session.schedule().reget(TableHandle::positionOf(number), task)) {
+            tasks->push_back(std::move(task));
+        } else if (session.store().error().code != err::kRecordNotFound) {
+            return false;
+        }
+    }
+    return !session.store().haltRequested();
+}
+
 }  // namespace
 
 int runList(const CommandLine& line, const Clock& /*clock*/, std::ostream& out, std::ostream& err) {
@@ -29,6 +51,16 @@ int runList(const CommandLine& line, const Clock& /*clock*/, std::ostream& out, 
 
     const bool all = line.has("--all");
     std::vector<Record> tasks;
+    if (line.has("--selected")) {
+        if (!readSelected(session, &tasks)) {
+            return failure(line, "cannot read the selection: " + session.errorText(), err);
+        }
+        printTaskList(out, tasks,
+                      line.has("--json") ? ListFormat::Json
+                      : all              ? ListFormat::TextWithState
+                                         : ListFormat::Text);
+        return exit_code::kSuccess;
+    }
     // The scheduler takes its next task from the front of this key.
     bool read = readAllRecords(session.schedule(), sch::KeyDateEnabled, &tasks);
     if (read && all) {

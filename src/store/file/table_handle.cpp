@@ -614,6 +614,30 @@ Status TableHandle::erase() {
     return Status::success();
 }
 
+Status TableHandle::empty() {
+    if (!file_) return Status::error(err::kFileNotOpen);
+    ChangeScope change(*file_, wait());
+    if (!change.status().ok()) return change.status();
+    TableInfo info;
+    Status s = readInfo(&info);
+    if (s.ok()) s = eraseRange(kindPrefix(table_, entry_kind::kData));
+    if (s.ok()) s = eraseRange(kindPrefix(table_, entry_kind::kMemo));
+    for (std::size_t k = 0; s.ok() && k < layout_.keys.size(); ++k) {
+        s = eraseRange(kindPrefix(table_, static_cast<std::uint8_t>(k)));
+    }
+    if (s.ok()) {
+        info.recordCount = 0;
+        s = file_->tree().put({tableInfoKey(table_), info.encode()});
+    }
+    if (!s.ok()) return s;
+    s = change.commit();
+    if (!s.ok()) return s;
+    current_.reset();
+    cursor_ = Cursor::Start;
+    cursorKey_.clear();
+    return Status::success();
+}
+
 // ---- positions ----
 
 namespace {
@@ -627,6 +651,10 @@ std::string positionText(std::uint32_t number) {
 }  // namespace
 
 std::string TableHandle::position() const { return current_ ? positionText(*current_) : ""; }
+
+std::string TableHandle::positionOf(std::uint32_t recordNumber) {
+    return positionText(recordNumber);
+}
 
 std::string TableHandle::positionOf(const Record& record) {
     return record.origin() ? positionText(record.origin()->recordNumber) : "";

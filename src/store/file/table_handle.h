@@ -113,11 +113,16 @@ public:
     // it. On success the record's origin follows the new version.
     Status put(Record& record);
     Status erase();
+    // Removes every record of the table in one change; record numbers
+    // already given out stay used.
+    Status empty();
 
     // A text naming the current record (empty when there is none).
     std::string position() const;
     // The same text for a record read from (or written to) a table.
     static std::string positionOf(const Record& record);
+    // The same text for a record number.
+    static std::string positionOf(std::uint32_t recordNumber);
     // Reads the record named by `position` into `record`; with `key` >= -1
     // the handle reads on in that key's order from there.
     Status reget(const std::string& position, Record& record, int key = -2);

@@ -41,6 +41,7 @@ bool Table::previous(Record& r) { return record(handle_.previous(r)); }
 bool Table::add(Record& r) { return record(handle_.add(r)); }
 bool Table::put(Record& r) { return record(handle_.put(r)); }
 bool Table::erase() { return record(handle_.erase()); }
+bool Table::empty() { return record(handle_.empty()); }
 bool Table::reget(const std::string& position, Record& r, int key) {
     return record(handle_.reget(position, r, key));
 }

@@ -52,6 +52,7 @@ public:
     bool add(Record& record);
     bool put(Record& record);
     bool erase();
+    bool empty();
     std::string position() const { return handle_.position(); }
     bool reget(const std::string& position, Record& record, int key = -2);
     bool reset(int key, const std::string& position);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "app/ctl/task_test_support.h"
+#include "search/tag_service.h"
 
 namespace chronoly::ctl::testing {
 namespace {
@@ -123,6 +125,37 @@ TEST_F(ChronolyctlList, HistoryIsNewestFirst) {
                   " 9  2025-03-10  09:00:00  Both  Day of Week  Task 9\n"
                   " 4  2025-03-10  09:00:00  Both  Day of Week  Task 4\n",
                   {7, 9, 4});
+}
+
+TEST_F(ChronolyctlList, SelectedListsTheTaggedTasksWhateverTheirState) {
+    // Without a tag file nothing is selected, and listing makes none.
+    expectListing({"list", "--selected"}, "", {});
+    EXPECT_FALSE(std::filesystem::exists("TagFile_.KDB"));
+    {
+        // Tasks 2, 4 (history) and 8 (disabled), by their record numbers,
+        // and the tag of a task that is gone.
+        RecordFileRegistry registry(realFileSystem());
+        DefaultAnswerPrompter prompter;
+        RecordStore store(prompter, registry);
+        ImmediateProgressRunner progress;
+        TagService tags(store, progress);
+        for (std::uint32_t number : {8u, 2u, 99u, 4u}) {
+            ASSERT_TRUE(*runToCompletion(tags.setTag(kScheduleTags, number, "x")));
+        }
+        ASSERT_TRUE(*runToCompletion(tags.setTag(2, 3, "another table's")));
+    }
+    expectListing({"list", "--selected"},
+                  "ID  DATE        TIME      TYPE  SCHEDULE     DESCRIPTION\n"
+                  " 2  2025-03-11  10:00:00  Both  Day of Week  Task 2\n"
+                  " 4  2025-03-10  09:00:00  Both  Day of Week  Task 4\n"
+                  " 8  2025-03-01  08:00:00  Both  Day of Week  Task 8\n",
+                  {2, 4, 8});
+    expectListing({"list", "--selected", "--all"},
+                  "ID  DATE        TIME      TYPE  SCHEDULE     STATE     DESCRIPTION\n"
+                  " 2  2025-03-11  10:00:00  Both  Day of Week  enabled   Task 2\n"
+                  " 4  2025-03-10  09:00:00  Both  Day of Week  history   Task 4\n"
+                  " 8  2025-03-01  08:00:00  Both  Day of Week  disabled  Task 8\n",
+                  {2, 4, 8});
 }
 
 using ChronolyctlEmptySchedule = TaskCommandTest;

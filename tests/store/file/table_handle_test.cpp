@@ -161,6 +161,38 @@ TEST_F(TableHandleTest, RecordNumbersAreNeverReused) {
     expectSound();
 }
 
+TEST_F(TableHandleTest, EmptyRemovesOneTablesRecordsKeysAndMemosOnly) {
+    TableHandle schedule(scheduleTable(), process);
+    TableHandle categories(categoriesTable(), process);
+    openOrCreate(schedule);
+    openOrCreate(categories);
+    for (int id = 1; id <= 40; ++id) {
+        Record r = task(id, 100 + id, 10);
+        r.setMemo("message " + std::to_string(id));
+        ASSERT_TRUE(schedule.add(r).ok());
+    }
+    Record cat(categoriesTable());
+    cat.setText(cat::Category, "Work");
+    ASSERT_TRUE(categories.add(cat).ok());
+
+    ASSERT_TRUE(schedule.empty().ok());
+    for (int key = -1; key < static_cast<int>(scheduleTable().keys.size()); ++key) {
+        EXPECT_TRUE(idsInOrder(schedule, key).empty()) << key;
+    }
+    std::uint32_t count = 99;
+    ASSERT_TRUE(schedule.recordCount(&count).ok());
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(idsInOrder(categories, cat::KeyCategory).size(), 1u);
+    // The other copy sees the table empty; numbers go on after the old ones.
+    TableHandle other(scheduleTable(), otherProcess);
+    openOrCreate(other);
+    EXPECT_TRUE(idsInOrder(other, sch::KeyId).empty());
+    Record again = task(41, 200, 10);
+    ASSERT_TRUE(schedule.add(again).ok());
+    EXPECT_EQ(schedule.currentRecordNumber(), 41u);
+    expectSound();
+}
+
 TEST_F(TableHandleTest, MemoTrailingBlanksAreDroppedAndRestored) {
     TableHandle t(scheduleTable(), process);
     openOrCreate(t);

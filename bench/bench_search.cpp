@@ -1,0 +1,168 @@
+// The schedule search on a full Schedule table in a real SM.KDB: a
+// "Begins with" description search, which the description key drives from
+// the criterion to the first description past it, against the same search
+// made as "Contains", which no key can drive and so reads every record in
+// physical order. The sample descriptions start with the searched phrase
+// wherever they hold it, so both find the same tasks; each run steps
+// through every match as an Edit run does, so nothing is written.
+//
+//   bench_search [--tasks N] [--runs N] [--dir DIR]
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "runtime/prompter.h"
+#include "sample_tasks.h"
+#include "search/schedule_search.h"
+#include "store/records/record_store.h"
+
+namespace chronoly {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace bench;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::size_t tasks = 100000;
+    std::size_t runs = 5;
+    std::string dir;
+};
+
+void usage(std::FILE* to) {
+    std::fprintf(to, "usage: bench_search [--tasks N] [--runs N] [--dir DIR]\n");
+}
+
+bool parseOptions(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--tasks" && hasValue && parseCount(argv[++i], 100, 10000000, &o->tasks)) {
+        } else if (arg == "--runs" && hasValue && parseCount(argv[++i], 1, 1000, &o->runs)) {
+        } else if (arg == "--dir" && hasValue) {
+            o->dir = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr const char* kPhrase = "back up project files";
+
+struct Result {
+    std::vector<double> seconds;
+    std::uint32_t read = 0;
+    std::uint32_t found = 0;
+    int key = -2;
+};
+
+class Bench {
+public:
+    Bench() : registry_(realFileSystem()), store_(prompter_, registry_) {}
+
+    int run(const Options& options) {
+        const auto opened = runToCompletion(store_.useTable(store_.schedule()));
+        if (!opened->opened) fail("Cannot open the schedule");
+        const auto start = Clock::now();
+        fill(options.tasks);
+        const std::chrono::duration<double> took = Clock::now() - start;
+        std::printf("%zu tasks written in %.1f s\n", options.tasks, took.count());
+
+        const Result keyed = measure(MatchType::BeginsWith, options.runs);
+        const Result physical = measure(MatchType::Contains, options.runs);
+        if (keyed.found != physical.found || keyed.found == 0) {
+            fail("The two searches disagree: " + std::to_string(keyed.found) + " and " +
+                 std::to_string(physical.found) + " found");
+        }
+        if (keyed.key != sch::KeyTaskName || physical.key != -1) {
+            fail("The searches did not read as intended");
+        }
+        const double k = median(keyed.seconds);
+        const double p = median(physical.seconds);
+        std::printf("%-44s %9s %7s %12s\n", "search (median of runs)", "read", "found", "seconds");
+        std::printf("%-44s %9u %7u %12.4f\n", "\"Begins with\" description, description key",
+                    keyed.read, keyed.found, k);
+        std::printf("%-44s %9u %7u %12.4f\n", "\"Contains\" description, physical order",
+                    physical.read, physical.found, p);
+        std::printf("physical / key-driven: %.1fx the time, %.1fx the records read\n", p / k,
+                    static_cast<double>(physical.read) / keyed.read);
+        store_.releaseTable(store_.schedule());
+        return 0;
+    }
+
+private:
+    void fill(std::size_t count) {
+        Random random(20261213);
+        Table& table = store_.schedule();
+        constexpr std::size_t kBatch = 1000;
+        for (std::size_t at = 0; at < count; at += kBatch) {
+            if (!store_.beginTransaction({&table})) fail("Cannot begin a transaction");
+            for (std::size_t i = at; i < std::min(count, at + kBatch); ++i) {
+                Record rec = table.newRecord();
+                fillSampleTask(rec, static_cast<std::int32_t>(i + 1), random, 20, 60);
+                rec.setNumber(sch::Date, dayCountOf(2026, 1, 1) + random.below(365));
+                rec.setNumber(sch::Time, anyTime(random));
+                if (!table.add(rec)) fail("Cannot add a task: " + store_.error().text);
+            }
+            if (!store_.commit()) fail("Cannot commit");
+        }
+    }
+
+    Result measure(MatchType match, std::size_t runs) {
+        Record typed(scheduleTable());
+        typed.setText(sch::Description, kPhrase);
+        SearchCriteria criteria(typed);
+        criteria.setField({sch::Description, SearchFieldType::String, match, {}, 0});
+        ImmediateProgressRunner progress;
+        TagService tags(store_, progress);
+        Result result;
+        for (std::size_t run = 0; run < runs; ++run) {
+            ScheduleSearch search({store_, tags, progress});
+            std::uint32_t found = 0;
+            const auto start = Clock::now();
+            for (auto m = *runToCompletion(search.firstMatch(criteria)); m;
+                 m = *runToCompletion(search.nextMatch())) {
+                ++found;
+            }
+            const std::chrono::duration<double> took = Clock::now() - start;
+            result.seconds.push_back(took.count());
+            result.read = search.lastScan()->read();
+            result.found = found;
+            result.key = search.lastScan()->plan().key;
+        }
+        return result;
+    }
+
+    DefaultAnswerPrompter prompter_;
+    RecordFileRegistry registry_;
+    RecordStore store_;
+};
+
+}  // namespace
+}  // namespace chronoly
+
+int main(int argc, char** argv) {
+    chronoly::Options options;
+    if (!chronoly::parseOptions(argc, argv, &options)) {
+        chronoly::usage(stderr);
+        return 2;
+    }
+    try {
+        const std::filesystem::path previous = std::filesystem::current_path();
+        chronoly::bench::WorkDir dir(options.dir, "chronoly-bench-search");
+        std::filesystem::remove(dir.path() / "SM.KDB");
+        std::filesystem::current_path(dir.path());
+        chronoly::Bench bench;
+        const int code = bench.run(options);
+        std::filesystem::current_path(previous);
+        return code;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_search: %s\n", e.what());
+        return 1;
+    }
+}
