@@ -92,7 +92,7 @@ constexpr std::array<OptionInfo, 7> kScriptOptions = {{
     {"--close", "", "add: close the window a Set Focus or Wait step brought up"},
 }};
 
-constexpr std::array<CommandInfo, 11> kCommands = {{
+constexpr std::array<CommandInfo, 12> kCommands = {{
     {
         .name = "add",
         .synopsis = "[OPTIONS]",

@@ -627,7 +627,7 @@ Status TableHandle::empty() {
     }
     if (s.ok()) {
         info.recordCount = 0;
-        s = file_->tree().put({tableInfoKey(table_), info.encode()});
+        s = file_->tree().put(tableInfoKey(table_), info.encode());
     }
     if (!s.ok()) return s;
     s = change.commit();
