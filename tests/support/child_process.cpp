@@ -16,8 +16,18 @@ extern char** environ;
 
 namespace chronoly::testing_support {
 
+namespace {
+
+ChildOptions withInput(bool input) {
+    ChildOptions options;
+    options.input = input;
+    return options;
+}
+
+}  // namespace
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, bool input)
-    : ChildProcess(argv, ChildOptions{.input = input}) {}
+    : ChildProcess(argv, withInput(input)) {}
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options) {
     const bool input = options.input;

@@ -214,9 +214,7 @@ TEST(EntryTree, UnchangedTreeWritesNothingAndReadsLazily) {
 
 // The bound the writer keeps every page within, as it counts it.
 std::size_t boundOf(const EntryTree::PageInfo& page) {
-    std::size_t size = kPageHeaderSize + 4 * page.childCount;
-    for (const Entry& e : *page.entries) size += entryBoundSize(e);
-    return size;
+    return kPageHeaderSize + 4 * page.childCount + page.entries->boundSize();
 }
 
 // Another writer may leave pages of up to the format's largest size; the
@@ -272,7 +270,7 @@ TEST(EntryTree, PagesWrittenAboveTheSplitSizeAreCutByTheNextChange) {
                         .ok());
         ASSERT_GT(largest, 2 * EntryTree::kSplitBytes) << "the file is as another writer left it";
 
-        ASSERT_TRUE(tree.put({keyOf(1), "new"}).ok());
+        ASSERT_TRUE(tree.put(keyOf(1), "new").ok());
         model[keyOf(1)] = "new";
         std::uint32_t newRoot = 0;
         ASSERT_TRUE(tree.flush(pages, &newRoot).ok());
