@@ -159,8 +159,8 @@ TEST_F(BrowserTest, APickedCategoryListsItInAnyCaseAndNewTasksTakeIt) {
     QTest::keyClick(select->list().grid(), 'W');
     settle();
     QTableView* grid = select->list().grid();
-    const QRect cell = grid->visualRect(grid->currentIndex());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(grid->currentIndex().isValid());
+    emit grid->doubleClicked(grid->currentIndex());
     settle();
     EXPECT_FALSE(select->isVisible());
     EXPECT_EQ(win->state().category, "Work");
