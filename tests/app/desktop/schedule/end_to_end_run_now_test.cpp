@@ -40,10 +40,16 @@ std::string chronolyctl(const std::string& dir, std::vector<std::string> args) {
     return testing_support::firstLineOfRun(args).value_or("");
 }
 
-// The History table of `dir`, read afresh.
-std::vector<Record> historyIn(const std::string& dir) {
+// The History table of `dir`; records read with it point to it, so it
+// lives as long as they do.
+TableLayout historyLayoutIn(const std::string& dir) {
     TableLayout layout = historyTable();
     layout.declaredName = dir + "/" + layout.declaredName;
+    return layout;
+}
+
+// Every record of the table, read afresh.
+std::vector<Record> recordsOf(const TableLayout& layout) {
     RecordFileRegistry registry(realFileSystem());
     TableHandle table(layout, registry);
     std::vector<Record> records;
@@ -98,10 +104,11 @@ TEST(EndToEndRunNow, TheTaskRunsFromTheBrowserAndKeepsItsNextDate) {
 
     const std::string ran = work.path() + "/ran.txt";
     EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(ran); }, 20s));
+    const TableLayout layout = historyLayoutIn(data.path());
     std::vector<Record> history;
     EXPECT_TRUE(waitFor(
         [&] {
-            history = historyIn(data.path());
+            history = recordsOf(layout);
             return !history.empty();
         },
         20s));
