@@ -22,7 +22,7 @@ std::optional<Rgb> scheduleDateColour(const Record& task) {
 ListColumns scheduleColumns() {
     ListColumn icon{"", 3, ColumnAlign::Left, [](const Record&) { return std::string(); }, {}, {}};
     icon.icon = [](const Record& r) { return static_cast<int>(scheduleIcon(r)); };
-    ListColumn date = fieldColumn("Date", sch::Date, "@d3", 12);
+    ListColumn date = fieldColumn("Date", sch::Date, "@d3", 15);
     date.colour = scheduleDateColour;
     return {icon,
             date,
@@ -35,7 +35,7 @@ ListColumns scheduleColumns() {
 
 ListColumns categoryScheduleColumns() {
     return {fieldColumn("Description", sch::Description, "@s40", 24),
-            fieldColumn("Date", sch::Date, "@d3", 12), fieldColumn("Time", sch::Time, "@t3", 9),
+            fieldColumn("Date", sch::Date, "@d3", 15), fieldColumn("Time", sch::Time, "@t3", 9),
             fieldColumn("Task Type", sch::TaskType, "@s20", 15),
             fieldColumn("Schedule Type", sch::ScheduleType, "@s20", 15)};
 }
