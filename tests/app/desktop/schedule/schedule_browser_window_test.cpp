@@ -2,6 +2,7 @@
 #include "app/desktop/schedule/schedule_browser_window.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QTabBar>
 #include <QTableView>
 
@@ -153,7 +154,9 @@ TEST_F(BrowserTest, APickedCategoryListsItInAnyCaseAndNewTasksTakeIt) {
     EXPECT_TRUE(win->list().isEmpty());
 
     click(win, "pickCategoryButton");
-    auto* select = shownWindow<CategoryListWindow>("SELECTCATEGORIES$QUICKWINDOW");
+    // Gone once it has closed.
+    const QPointer<CategoryListWindow> select =
+        shownWindow<CategoryListWindow>("SELECTCATEGORIES$QUICKWINDOW");
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(select->windowTitle(), "Select a Category");
     QTest::keyClick(select->list().grid(), 'W');
@@ -162,7 +165,7 @@ TEST_F(BrowserTest, APickedCategoryListsItInAnyCaseAndNewTasksTakeIt) {
     ASSERT_TRUE(grid->currentIndex().isValid());
     emit grid->doubleClicked(grid->currentIndex());
     settle();
-    EXPECT_FALSE(select->isVisible());
+    EXPECT_TRUE(!select || !select->isVisible());
     EXPECT_EQ(win->state().category, "Work");
     std::vector<std::int64_t> listed = ids(win->list());
     std::sort(listed.begin(), listed.end());
@@ -271,7 +274,8 @@ TEST_F(CategoriesTest, ScheduleShowsTheHighlightedCategorysTasksInAnyCase) {
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(win->list().currentRecord()->text(cat::Category), "Home");
     click(win, "scheduleButton");
-    auto* browse = shownWindow<CategoryScheduleWindow>("BROWSESCH:KEYCATEGORY$QUICKWINDOW");
+    const QPointer<CategoryScheduleWindow> browse =
+        shownWindow<CategoryScheduleWindow>("BROWSESCH:KEYCATEGORY$QUICKWINDOW");
     ASSERT_NE(browse, nullptr);
     EXPECT_EQ(browse->windowTitle(), "Browse Schedule for Home");
     std::vector<std::int64_t> listed = ids(browse->list());
@@ -284,7 +288,7 @@ TEST_F(CategoriesTest, ScheduleShowsTheHighlightedCategorysTasksInAnyCase) {
     added->reject();
     settle();
     click(browse, "closeButton");
-    EXPECT_FALSE(browse->isVisible());
+    EXPECT_TRUE(!browse || !browse->isVisible());
 }
 
 }  // namespace
