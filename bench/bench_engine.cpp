@@ -169,18 +169,6 @@ struct Sample {
     std::vector<double> seconds;
 };
 
-std::string humanTime(double seconds) {
-    char text[32];
-    if (seconds >= 1) {
-        std::snprintf(text, sizeof text, "%.2f s", seconds);
-    } else if (seconds >= 1e-3) {
-        std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
-    } else {
-        std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
-    }
-    return text;
-}
-
 // Runs `prepare` untimed and `body` timed, `runs` times or until `budget`
 // has gone by (whichever comes first, but at least `minRuns` times).
 Sample measure(std::string name, std::size_t runs, std::size_t minRuns, std::chrono::seconds budget,

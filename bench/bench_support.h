@@ -42,6 +42,18 @@ inline std::string humanBytes(std::uintmax_t bytes) {
     return text;
 }
 
+inline std::string humanTime(double seconds) {
+    char text[32];
+    if (seconds >= 1) {
+        std::snprintf(text, sizeof text, "%.2f s", seconds);
+    } else if (seconds >= 1e-3) {
+        std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
+    }
+    return text;
+}
+
 // A whole number from `min` to `max`, nothing else.
 inline bool parseCount(const char* text, std::size_t min, std::size_t max, std::size_t* out) {
     char* end = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/scheduler.h"
 
 #include "engine/recurrence.h"
+#include "engine/task_actions.h"
 #include "engine/task_program.h"
 #include "runtime/picture.h"
 #include "runtime/text.h"
@@ -183,14 +184,7 @@ bool Scheduler::recordOccurrence(Record& task, const Record& before) {
 }
 
 Task<void> Scheduler::showMessage(const Record& task) {
-    std::string text = task.memo();
-    if (s_.messages.openCount() < kMaxMessageWindows) {
-        text.resize(1024, ' ');
-        s_.messages.open(text);
-        co_return;
-    }
-    const Message box = plainMessage(trimRight(text));
-    co_await s_.prompter.ask(box);
+    co_await showTaskMessage(task, s_.messages, s_.prompter, kMaxMessageWindows);
 }
 
 bool Scheduler::writeHistory(const Record& before) {

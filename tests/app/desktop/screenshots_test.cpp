@@ -1,10 +1,12 @@
 // Renders the Setup window, a message window, the calendar, the script
-// windows, the schedule form, a wizard, the to-do list and the report
-// preview as they look, each at its designed size and showing a known text
-// where it belongs, and with CHRONOLY_SCREENSHOTS=DIR also writes them there
-// as setup.png, message-window.png, calendar.png, scripting.png,
-// script-step.png, schedule-form.png, wizard.png, todo-list.png and
-// report-preview.png (for the documentation).
+// windows, the schedule form, a wizard, the schedule browser, the
+// categories, the to-do list and the report preview
+// as they look, each at its designed size and showing a known text where it
+// belongs, and with CHRONOLY_SCREENSHOTS=DIR also writes them there as
+// setup.png, message-window.png, calendar.png, scripting.png,
+// script-step.png, schedule-form.png, wizard.png, view-schedule.png,
+// categories.png, todo-list.png and report-preview.png (for the
+// documentation).
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,8 @@
 #include "app/desktop/engine/setup_window.h"
 #include "app/desktop/frame/desktop_services.h"
 #include "app/desktop/reports/report_preview.h"
+#include "app/desktop/schedule/category_list_window.h"
+#include "app/desktop/schedule/schedule_browser_window.h"
 #include "app/desktop/schedule/schedule_form.h"
 #include "app/desktop/schedule/task_wizard.h"
 #include "app/desktop/script/script_step_form.h"
@@ -134,6 +138,17 @@ const QWidget* textArea(const QWidget* window, const char* name) {
 QSize laidOut(const QWidget* window) { return window ? window->sizeHint() : QSize(); }
 
 class ScreenshotTest : public WindowTest {};
+
+// The browser's "Run Now" is not pressed here.
+class NoMessageWindows final : public MessageWindows {
+public:
+    int openCount() const override { return 0; }
+    void open(const std::string&) override {}
+};
+class NoLauncher final : public ProgramLauncher {
+public:
+    Task<int> runTaskProgram(std::int32_t, std::string, std::string) override { co_return 33; }
+};
 
 TEST_F(ScreenshotTest, SetupWindow) {
     Settings settings;
@@ -294,6 +309,53 @@ TEST_F(ScheduleScreenshotTest, WizardFirstPage) {
     settle();
     render(window, "wizard.png", QSize(560, 520), label(window, "What needs to be done?"),
            "What needs to be done?");
+}
+
+TEST_F(ScheduleScreenshotTest, ScheduleBrowserAndCategories) {
+    Record category(categoriesTable());
+    for (const char* name : {"Home", "Work"}) {
+        category.setText(cat::Category, name);
+        ASSERT_TRUE(store.categories().add(category));
+    }
+    struct Row {
+        const char* description;
+        const char* category;
+        const char* type;
+        const char* schedule;
+        int hour;
+        int completed, skip, disabled;
+    };
+    const Row rows[] = {
+        {"Water the plants", "Garden", "Display Message", "Day of Week", 8, 0, 0, 0},
+        {"Back up the photos", "Home", "Run Program", "Day of Month", 9, 0, 1, 0},
+        {"Send the weekly report", "Work", "Both", "Day of Week", 11, 0, 0, 1},
+        {"Renew the car insurance", "Home", "Display Message", "Once", 14, 1, 0, 1},
+        {"Clean the mail folders", "Work", "Run Program", "Custom", 17, 0, 0, 0},
+    };
+    std::int32_t id = 0;
+    for (const Row& r : rows) {
+        Record task(scheduleTable());
+        task.setNumber(sch::Id, ++id);
+        task.setText(sch::Description, r.description);
+        task.setText(sch::Category, r.category);
+        task.setText(sch::TaskType, r.type);
+        task.setText(sch::ScheduleType, r.schedule);
+        task.setNumber(sch::Date, clock.today() + id - 1);
+        task.setNumber(sch::Time, timeValueOf(r.hour, 30, 0, 0));
+        task.setNumber(sch::Completed, r.completed);
+        task.setNumber(sch::SkipNextTime, r.skip);
+        task.setNumber(sch::Disabled, r.disabled);
+        ASSERT_TRUE(store.schedule().add(task));
+    }
+    NoMessageWindows messages;
+    NoLauncher launcher;
+    const BrowserParts browser{parts(), messages, launcher, {}, {}};
+    QCoro::Task<void> schedule = runBrowseSchedule(browser, true);
+    settle();
+    render(shownWindow("BROWSESCHEDULE$QUICKWINDOW"), "view-schedule.png");
+    QCoro::Task<void> categories = runBrowseCategories(browser);
+    settle();
+    render(shownWindow("BROWSECATEGORIES$QUICKWINDOW"), "categories.png");
 }
 
 TEST_F(ScreenshotTest, ToDoList) {

@@ -21,6 +21,8 @@
 #include "app/desktop/frame/help_window.h"
 #include "app/desktop/frame/window_arrangement.h"
 #include "app/desktop/reports/report_window.h"
+#include "app/desktop/schedule/category_list_window.h"
+#include "app/desktop/schedule/schedule_browser_window.h"
 #include "app/desktop/schedule/task_wizard.h"
 #include "app/desktop/script/key_list_window.h"
 #include "app/desktop/script/scripting_status_window.h"
@@ -257,6 +259,8 @@ bool MainFrame::available(Command command) const {
             return true;
         case Command::ScriptingStatus:
             return parts_.executor != nullptr;
+        case Command::ViewSchedule:
+        case Command::Categories:
         case Command::ToDoList:
         case Command::ReportByDate:
         case Command::ReportByCategory:
@@ -311,6 +315,12 @@ void MainFrame::perform(Command command) {
         case Command::GenericAdd:
             addTask(WizardKind::Task);
             break;
+        case Command::ViewSchedule:
+            viewSchedule();
+            break;
+        case Command::Categories:
+            runBrowseCategories(browserParts());
+            break;
         case Command::ToDoList:
             runViewToDo(parts_.store);
             break;
@@ -337,6 +347,15 @@ void MainFrame::perform(Command command) {
 TaskWindowParts MainFrame::taskWindowParts() {
     return {parts_.store, parts_.clock, sound_,
             [this](QWidget* over) { viewScriptKeys(over, parts_.store, &printer()); }};
+}
+
+BrowserParts MainFrame::browserParts() {
+    return {taskWindowParts(), parts_.messages, parts_.launcher, {}, {}};
+}
+
+void MainFrame::viewSchedule() {
+    // Each browser is a window of its own; the frame does not wait for it.
+    runBrowseSchedule(browserParts(), settings_.fullSchedule);
 }
 
 void MainFrame::addTask(WizardKind kind) {
@@ -374,8 +393,7 @@ Task<std::optional<std::string>> MainFrame::open() {
     followSettings();
     if (settings_.hideToolbar) findChild<QToolBar*>("toolBar")->hide();
     opened_ = true;
-    // The schedule browser that the settings may ask for at start-up comes
-    // with later work.
+    if (settings_.startUpSchedule) viewSchedule();
     if (settings_.startUpToDo) runViewToDo(parts_.store);
     if (settings_.startUpMinimized) {
         showMinimized();

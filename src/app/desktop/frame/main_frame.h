@@ -21,6 +21,7 @@
 #include "app/desktop/frame/help_window.h"
 #include "app/desktop/frame/settings.h"
 #include "app/desktop/frame/tray_dock.h"
+#include "app/desktop/schedule/browser_parts.h"
 #include "app/desktop/schedule/task_editor.h"
 #include "engine/scheduler.h"
 #include "platform/login_start.h"
@@ -117,6 +118,10 @@ public:
     void addTask(WizardKind kind);
     // What the schedule windows opened from the frame stand on.
     TaskWindowParts taskWindowParts();
+    BrowserParts browserParts();
+    // "&View Schedule" and the toolbar's "Schedule": a schedule browser,
+    // on "All by Date" when the full schedule is asked for.
+    void viewSchedule();
 
 signals:
     // The program ends normally.

@@ -81,7 +81,8 @@ void ScheduleForm::focusFirst() {
 }
 
 QCoro::Task<FormResponse> runUpdateSchedule(QWidget* parent, TaskWindowParts parts,
-                                            FormRequest request, Record task, DayCount shownDay) {
+                                            FormRequest request, Record task, DayCount shownDay,
+                                            Record* left) {
     const Moment now = parts.clock.now();
     // Named before the await: GCC 12 destroys temporaries built inside a
     // co_await expression twice.
@@ -92,9 +93,16 @@ QCoro::Task<FormResponse> runUpdateSchedule(QWidget* parent, TaskWindowParts par
                                                                            Record r) {
         return static_cast<TaskDialog*>(new ScheduleForm(parent, parts, req, std::move(r)));
     };
+    std::function<Task<void>(Record&)> completed;
+    if (left) {
+        completed = [left](Record& saved) -> Task<void> {
+            *left = saved;
+            co_return;
+        };
+    }
     const FormResponse response =
         co_await runTaskDialog(parts, request, std::move(task), Modality::OverCaller,
-                               std::move(prepare), std::move(make), {});
+                               std::move(prepare), std::move(make), std::move(completed));
     co_return response;
 }
 

@@ -21,10 +21,12 @@ inline constexpr const char* kUpdateScheduleSection = "UpdateSchedule";
 
 // `task` is the task to change or delete, or for an insert the record the
 // new task starts from (usually blank). A new task's next date is
-// `shownDay`, the day a browser shows, or today when that is 0.
+// `shownDay`, the day a browser shows, or today when that is 0. When the
+// form completes, `left` (if given) receives the task as it was saved, for
+// the browser to show it.
 QCoro::Task<FormResponse> runUpdateSchedule(QWidget* parent, TaskWindowParts parts,
-                                            FormRequest request, Record task,
-                                            DayCount shownDay = 0);
+                                            FormRequest request, Record task, DayCount shownDay = 0,
+                                            Record* left = nullptr);
 
 class ScheduleForm final : public TaskDialog {
     Q_OBJECT

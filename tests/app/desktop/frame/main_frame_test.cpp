@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -146,13 +147,13 @@ TEST_F(MainFrameTest, TheMenuHasEveryItemWithItsStatusTextAndOnlyWhatWorksIsAvai
         {"/&File", "&Print Setup ...", "Setup printer", true},
         {"/&File", "E&xit", "Exit this application", true},
         {"", "&Schedule", "", true},
-        {"/&Schedule", "&View Schedule", "Browse Schedule", false},
+        {"/&Schedule", "&View Schedule", "Browse Schedule", true},
         {"/&Schedule", "&Wizards", "Quickly make schedule additions and changes", true},
         {"/&Schedule/&Wizards", "Add &Message", "Add a message to be displayed", true},
         {"/&Schedule/&Wizards", "Add &Program", "Add a program to the schedule", true},
         {"/&Schedule/&Wizards", "Generic &Add ", "Add a message, program, both or neither", true},
         {"/&Schedule", "&To Do List", "To Do List", true},
-        {"/&Schedule", "&Categories", "Browse Categories", false},
+        {"/&Schedule", "&Categories", "Browse Categories", true},
         {"", "&Reports", "Report data", true},
         {"/&Reports", "&Schedule", "", true},
         {"/&Reports/&Schedule", "&Date", "Print ordered by Date", true},
@@ -180,7 +181,7 @@ TEST_F(MainFrameTest, TheMenuHasEveryItemWithItsStatusTextAndOnlyWhatWorksIsAvai
     const std::vector<MenuRow> expectedButtons = {
         {"toolbar", "Add Program", "Add a program to the schedule", true},
         {"toolbar", "Add Message", "Add a message to be displayed", true},
-        {"toolbar", "Schedule", "Browse Schedule", false},
+        {"toolbar", "Schedule", "Browse Schedule", true},
         {"toolbar", "To Do", "To Do List", true},
     };
     EXPECT_EQ(buttons, expectedButtons);
@@ -196,7 +197,9 @@ TEST_F(MainFrameTest, TheWizardsOpenAsWindowsOfTheirOwnAndCloseWithTheFrame) {
         if (w->isVisible() && w != &f) open.push_back(w->objectName().toStdString());
     }
     std::sort(open.begin(), open.end());
-    EXPECT_EQ(open, (std::vector<std::string>{"addMessageWizard", "addTaskWizard"}));
+    // The schedule browser came at start-up, a first run's default.
+    EXPECT_EQ(open, (std::vector<std::string>{"BROWSESCHEDULE$QUICKWINDOW", "addMessageWizard",
+                                              "addTaskWizard"}));
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isVisible() && w != &f) {
             EXPECT_EQ(w->windowModality(), Qt::NonModal);
@@ -212,6 +215,51 @@ TEST_F(MainFrameTest, TheWizardsOpenAsWindowsOfTheirOwnAndCloseWithTheFrame) {
 }
 
 // --- start-up and settings ---------------------------------------------
+
+TEST_F(MainFrameTest, TheScheduleBrowserOpensAtStartUpAsTheSettingsSay) {
+    struct Case {
+        std::string ini;
+        int browsers;
+        std::string firstTab;
+    };
+    const Case cases[] = {
+        {"[Settings]\nStartUpSchedule=1\n", 0, ""},
+        {"", 1, "day"},
+        {"[Settings]\nFullSchedule=1\n", 1, "All by Date"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        writeIni(c.ini);
+        MainFrame& f = openFrame();
+        settle();
+        std::vector<QTabBar*> tabs;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName() == "BROWSESCHEDULE$QUICKWINDOW") {
+                tabs.push_back(w->findChild<QTabBar*>("scheduleTabs"));
+            }
+        }
+        ASSERT_EQ(static_cast<int>(tabs.size()), c.browsers);
+        if (c.browsers == 1) {
+            const QString shown = tabs[0]->tabText(tabs[0]->currentIndex());
+            EXPECT_EQ(tabs[0]->currentIndex() == 0, c.firstTab == "day") << shown.toStdString();
+            if (c.firstTab != "day") {
+                EXPECT_EQ(shown.toStdString(), c.firstTab);
+            }
+        }
+        // The menu's "&View Schedule" opens one more beside it.
+        child("viewScheduleAction")->trigger();
+        settle();
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName() == "BROWSESCHEDULE$QUICKWINDOW") ++open;
+        }
+        EXPECT_EQ(open, c.browsers + 1);
+        f.closeDown();
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        settle();
+        frame_.reset();
+    }
+}
 
 TEST_F(MainFrameTest, StartUpFollowsTheSettings) {
     struct Case {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "platform/x11/x11_window_system.h"
@@ -19,61 +20,25 @@
 #include "support/x_session.h"
 
 // Last: Xlib's macros (None, Status) would clash with what comes before.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "support/x_keyboard.h"
 
 namespace chronoly {
 namespace {
 
 using namespace std::chrono_literals;
 using testing_support::ChildProcess;
+using testing_support::Keyboard;
 using testing_support::TempDirectory;
+using testing_support::waitFor;
 using testing_support::XSession;
-
-// Keys typed on the test's own connection, as if on the keyboard.
-class Keyboard {
-public:
-    explicit Keyboard(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
-    ~Keyboard() {
-        if (display_) XCloseDisplay(display_);
-    }
-    bool connected() const { return display_ != nullptr; }
-
-    void press(KeySym key, KeySym modifier = NoSymbol) {
-        const KeyCode code = XKeysymToKeycode(display_, key);
-        const KeyCode held = modifier == NoSymbol ? 0 : XKeysymToKeycode(display_, modifier);
-        if (held) XTestFakeKeyEvent(display_, held, True, 0);
-        XTestFakeKeyEvent(display_, code, True, 0);
-        XTestFakeKeyEvent(display_, code, False, 0);
-        if (held) XTestFakeKeyEvent(display_, held, False, 0);
-        XFlush(display_);
-        // The program takes each key in its own time.
-        std::this_thread::sleep_for(150ms);
-    }
-    // Lower-case letters, digits and blanks.
-    void type(const std::string& text) {
-        for (const char c : text) press(c == ' ' ? XK_space : static_cast<KeySym>(c));
-    }
-
-private:
-    Display* display_;
-};
-
-bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(250ms);
-    }
-    return done();
-}
 
 TEST(EndToEndWizard, AMessageTaskEnteredInTheGenericWizardIsStoredAndShown) {
     XSession session(true);
     ASSERT_EQ(session.failure(), "");
     TempDirectory data("chronoly-data");
     ASSERT_FALSE(data.path().empty());
+    // The frame keeps the keyboard: no schedule browser over it at start-up.
+    std::ofstream(data.path() + "/RX40.INI") << "[Settings]\nStartUpSchedule=1\n";
 
     unsetenv("QT_QPA_PLATFORM");
     ChildProcess chronoly({CHRONOLY_PATH, "-C", data.path()});

@@ -1,0 +1,106 @@
+#include "app/desktop/schedule/update_categories_form.h"
+
+#include <QCoroSignal>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/desktop/widgets/record_text.h"
+#include "app/desktop/widgets/widget_placement.h"
+#include "schedule/category_lists.h"
+#include "store/layout/tables.h"
+
+namespace chronoly {
+
+UpdateCategoriesForm::UpdateCategoriesForm(QWidget* parent, RecordStore& store, FormRequest request,
+                                           Record category)
+    : QDialog(parent),
+      record_(category),
+      save_(store, categoryFormKind(store, category.text(cat::Category)), request, category) {
+    setObjectName("UPDATECATEGORIES$QUICKWINDOW");
+    setWindowTitle(QString::fromStdString(categoryFormCaption(request)));
+
+    auto* tabs = new QTabWidget(this);
+    auto* general = new QWidget(tabs);
+    tabs->addTab(general, "General");
+    entry_ = new QLineEdit(general);
+    entry_->setObjectName("categoryEntry");
+    entry_->setMaxLength(static_cast<int>(categoriesTable().fields[cat::Category].size));
+    entry_->setMinimumWidth(entry_->fontMetrics().averageCharWidth() * 22);
+    entry_->setAccessibleName("Category:");
+    auto* label = new QLabel("&Category:", general);
+    label->setBuddy(entry_);
+    auto* form = new QFormLayout(general);
+    form->addRow(label, entry_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
+    ok->setObjectName("okButton");
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+    cancel->setObjectName("cancelButton");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    layout->addWidget(buttons);
+
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (!busy_) startDetached(confirm());
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    showText(entry_, record_, cat::Category);
+}
+
+Task<void> UpdateCategoriesForm::confirm() {
+    takeText(entry_, record_, cat::Category);
+    busy_ = true;
+    const FormOutcome outcome = co_await save_.confirm(record_);
+    busy_ = false;
+    if (outcome.close) {
+        response_ = outcome.response;
+        finish(QDialog::Accepted);
+        co_return;
+    }
+    // A duplicate name, or another copy's version now shown: back to the entry.
+    showText(entry_, record_, cat::Category);
+    entry_->setFocus(Qt::OtherFocusReason);
+    entry_->selectAll();
+}
+
+void UpdateCategoriesForm::done(int result) {
+    if (busy_) return;
+    finish(result);
+}
+
+void UpdateCategoriesForm::finish(int result) {
+    savePlacement(*this, kUpdateCategoriesSection);
+    QDialog::done(result);
+}
+
+QCoro::Task<CategoryFormResult> runUpdateCategories(QWidget* parent, RecordStore& store,
+                                                    FormRequest request, Record category) {
+    if (request == FormRequest::Delete) {
+        FormSave save(store, categoryFormKind(store, category.text(cat::Category)), request,
+                      category);
+        const FormOutcome outcome = co_await save.confirm(category);
+        co_return CategoryFormResult{outcome.response, {}};
+    }
+    if (request == FormRequest::Insert) category = Record(categoriesTable());
+    auto* window = new UpdateCategoriesForm(parent, store, request, std::move(category));
+    window->setWindowModality(Qt::WindowModal);
+    window->open();
+    restorePlacement(*window, kUpdateCategoriesSection);
+    window->entry()->setFocus(Qt::OtherFocusReason);
+    co_await qCoro(window, &QDialog::finished);
+    CategoryFormResult result{window->response(), {}};
+    if (result.response == FormResponse::Completed) {
+        result.position = TableHandle::positionOf(window->record());
+    }
+    window->deleteLater();
+    co_return result;
+}
+
+}  // namespace chronoly

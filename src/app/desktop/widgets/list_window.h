@@ -1,0 +1,66 @@
+#pragma once
+// What every list window over a PagedList does around its list: one
+// command at a time (a form or message over the window), the list read
+// again after a form (rebuilt on the record the form left when it
+// completed, else the same page shown again), warning 35 naming the table
+// when a read fails and then the window closes, the list shown again
+// whenever the window gets the focus back, and the placement saved under
+// the window's section when it closes.
+
+#include <QDialog>
+#include <optional>
+#include <string>
+
+#include "app/desktop/widgets/paged_list.h"
+#include "runtime/task.h"
+#include "store/records/form_save.h"
+#include "store/records/record_store.h"
+
+class QPushButton;
+
+namespace chronoly {
+
+class ListWindow : public QDialog {
+    Q_OBJECT
+public:
+    ListWindow(QWidget* parent, RecordStore& store, Table& table, const char* section);
+
+    PagedList& list() { return *list_; }
+    // One command at a time; false while another runs.
+    bool busy() const { return busy_; }
+    const char* section() const { return section_; }
+
+public slots:
+    void done(int result) override;
+
+protected:
+    // The list, once built; its read failures close the window.
+    void setList(PagedList* list);
+    // Runs `command` unless another one is under way or the window closes.
+    void run(Task<void> command);
+    // The highlighted record as stored now (another copy may have changed
+    // it); after warning 35 and the list shown again, none.
+    Task<std::optional<Record>> highlighted();
+    // After a form: completed, the list is rebuilt on the record stored at
+    // `position`; otherwise the page is shown again. The focus goes back to
+    // the list.
+    void formReturned(FormResponse response, const std::string& position);
+    void changeEvent(QEvent* event) override;
+    // A button of the window's row that Enter does not press.
+    QPushButton* commandButton(const char* text, const char* name);
+    // Said before the placement is saved, e.g. column widths.
+    virtual void closing() {}
+
+    RecordStore& store_;
+    Table& table_;
+
+private:
+    void readFailed();
+
+    const char* section_;
+    PagedList* list_ = nullptr;
+    bool busy_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace chronoly
