@@ -155,13 +155,13 @@ void changeSchedule(const std::string& path,
 }
 
 void changeInfo(EntryTree& tree, std::uint32_t table, const std::function<void(TableInfo&)>& edit) {
-    std::optional<Entry> entry;
+    std::optional<EntryView> entry;
     expectOk(tree.find(tableInfoKey(table), &entry));
     ASSERT_TRUE(entry.has_value());
     std::optional<TableInfo> info = TableInfo::decode(entry->data);
     ASSERT_TRUE(info.has_value());
     edit(*info);
-    expectOk(tree.put({tableInfoKey(table), info->encode()}));
+    expectOk(tree.put(tableInfoKey(table), info->encode()));
 }
 
 // What opening the table refuses, check refuses too.
@@ -188,16 +188,16 @@ TEST_F(ChronolyctlCheck, WhatOpeningRefusesIsAFault) {
          [](EntryTree& tree, std::uint32_t table) {
              std::vector<std::string> parts;
              for (std::uint16_t part = 0;; ++part) {
-                 std::optional<Entry> entry;
+                 std::optional<EntryView> entry;
                  expectOk(tree.find(definitionKey(table, part), &entry));
                  if (!entry) break;
-                 parts.push_back(entry->data);
+                 parts.emplace_back(entry->data);
              }
              ASSERT_FALSE(parts.empty());
              expectOk(tree.erase(definitionKey(table, 0), nullptr));
              for (std::size_t i = 0; i < parts.size(); ++i) {
                  expectOk(
-                     tree.put({definitionKey(table, static_cast<std::uint16_t>(i + 1)), parts[i]}));
+                     tree.put(definitionKey(table, static_cast<std::uint16_t>(i + 1)), parts[i]));
              }
          },
          "Definition parts of Schedule are not numbered 0, 1, 2, ...: part 0 is missing"},
