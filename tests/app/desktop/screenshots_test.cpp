@@ -352,10 +352,14 @@ TEST_F(ScheduleScreenshotTest, ScheduleBrowserAndCategories) {
     const BrowserParts browser{parts(), messages, launcher, {}, {}};
     QCoro::Task<void> schedule = runBrowseSchedule(browser, true);
     settle();
-    render(shownWindow("BROWSESCHEDULE$QUICKWINDOW"), "view-schedule.png");
+    QWidget* browserWindow = shownWindow("BROWSESCHEDULE$QUICKWINDOW");
+    render(browserWindow, "view-schedule.png", browserWindow ? browserWindow->size() : QSize(),
+           textArea(browserWindow, "list"), "Water the plants");
     QCoro::Task<void> categories = runBrowseCategories(browser);
     settle();
-    render(shownWindow("BROWSECATEGORIES$QUICKWINDOW"), "categories.png");
+    QWidget* categoryWindow = shownWindow("BROWSECATEGORIES$QUICKWINDOW");
+    render(categoryWindow, "categories.png", categoryWindow ? categoryWindow->size() : QSize(),
+           textArea(categoryWindow, "list"), "Garden");
 }
 
 TEST_F(ScreenshotTest, ToDoList) {
