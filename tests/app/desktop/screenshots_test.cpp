@@ -354,12 +354,12 @@ TEST_F(ScheduleScreenshotTest, ScheduleBrowserAndCategories) {
     settle();
     QWidget* browserWindow = shownWindow("BROWSESCHEDULE$QUICKWINDOW");
     render(browserWindow, "view-schedule.png", browserWindow ? browserWindow->size() : QSize(),
-           textArea(browserWindow, "list"), "Water the plants");
+           textArea(browserWindow, "list"), "Clean the mail folders");
     QCoro::Task<void> categories = runBrowseCategories(browser);
     settle();
     QWidget* categoryWindow = shownWindow("BROWSECATEGORIES$QUICKWINDOW");
     render(categoryWindow, "categories.png", categoryWindow ? categoryWindow->size() : QSize(),
-           textArea(categoryWindow, "list"), "Garden");
+           textArea(categoryWindow, "list"), "Work");
 }
 
 TEST_F(ScreenshotTest, ToDoList) {
