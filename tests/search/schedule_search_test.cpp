@@ -15,7 +15,7 @@ using M = MatchType;
 
 const DayCount kMarch1 = dayCountOf(2025, 3, 1);
 
-struct TaskSpec {
+struct TaskRow {
     int id;
     std::string description;
     DayCount date = kMarch1;
@@ -31,17 +31,17 @@ protected:
     }
     void TearDown() override { store.releaseTable(store.schedule()); }
 
-    std::uint32_t add(const TaskSpec& spec) {
+    std::uint32_t add(const TaskRow& row) {
         Record r = store.schedule().newRecord();
-        r.setNumber(sch::Id, spec.id);
-        r.setText(sch::Description, spec.description);
-        r.setText(sch::Category, spec.category);
-        r.setText(sch::TaskType, spec.taskType);
-        r.setNumber(sch::Date, spec.date);
+        r.setNumber(sch::Id, row.id);
+        r.setText(sch::Description, row.description);
+        r.setText(sch::Category, row.category);
+        r.setText(sch::TaskType, row.taskType);
+        r.setNumber(sch::Date, row.date);
         r.setNumber(sch::Time, kOneHour * 9 + 1);
-        r.setFlag(sch::Disabled, spec.disabled);
+        r.setFlag(sch::Disabled, row.disabled);
         EXPECT_TRUE(store.schedule().add(r));
-        numberOf[spec.id] = r.origin()->recordNumber;
+        numberOf[row.id] = r.origin()->recordNumber;
         return r.origin()->recordNumber;
     }
     static SearchCriteria criteria(std::initializer_list<std::pair<int, M>> fields,
