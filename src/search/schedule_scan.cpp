@@ -76,9 +76,16 @@ bool ScheduleScan::readInOrder(Record& task) {
 
 Task<bool> ScheduleScan::readTagged(Record& task) {
     for (;;) {
+        // Awaited apart: GCC 12 miscompiles a co_await inside a conditional
+        // expression.
         const std::uint32_t previous = lastTag_;
-        lastTag_ = previous == 0 ? co_await tags_.firstTag(kScheduleTags)
-                                 : co_await tags_.nextTag(kScheduleTags, previous);
+        std::uint32_t tag = 0;
+        if (previous == 0) {
+            tag = co_await tags_.firstTag(kScheduleTags);
+        } else {
+            tag = co_await tags_.nextTag(kScheduleTags, previous);
+        }
+        lastTag_ = tag;
         if (lastTag_ == 0) co_return false;
         if (store_.schedule().reget(TableHandle::positionOf(lastTag_), task)) co_return true;
         // The tag of a task deleted meanwhile: nothing to compare.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "engine/scheduler.h"
 #include "fake_services.h"
@@ -48,10 +49,12 @@ struct Copy {
         return {store, clock, prompter, frame, sound, messages, launcher, nullptr};
     }
     // Starts a pass; true when it ended without waiting for the user.
+    // A pass left waiting ends later, when this function is long gone: its
+    // flag lives as long as the pass needs it.
     bool pass() {
-        bool ended = false;
-        startDetached(scheduler.timerEvent(), [&ended] { ended = true; });
-        return ended;
+        auto ended = std::make_shared<bool>(false);
+        startDetached(scheduler.timerEvent(), [ended] { *ended = true; });
+        return *ended;
     }
 
     RecordFileRegistry registry;

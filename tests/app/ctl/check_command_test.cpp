@@ -210,7 +210,8 @@ TEST_F(ChronolyctlCheck, WhatOpeningRefusesIsAFault) {
         expectFaults(r);
         EXPECT_NE(r.out.find(c.fault + "\n"), std::string::npos) << r.out;
         RecordFileRegistry registry(realFileSystem());
-        TableHandle opened(declaredIn(scheduleTable(), dir.path()), registry);
+        const TableLayout layout = declaredIn(scheduleTable(), dir.path());
+        TableHandle opened(layout, registry);
         EXPECT_FALSE(opened.open().ok()) << "opening refuses it as well";
     }
 }

@@ -182,7 +182,11 @@ TEST_F(TableHandleTest, EmptyRemovesOneTablesRecordsKeysAndMemosOnly) {
     std::uint32_t count = 99;
     ASSERT_TRUE(schedule.recordCount(&count).ok());
     EXPECT_EQ(count, 0u);
-    EXPECT_EQ(idsInOrder(categories, cat::KeyCategory).size(), 1u);
+    // The other table keeps its record.
+    Record kept(categoriesTable());
+    ASSERT_TRUE(categories.positionByKey(cat::KeyCategory).ok());
+    ASSERT_TRUE(categories.next(kept).ok());
+    EXPECT_EQ(kept.text(cat::Category), "Work");
     // The other copy sees the table empty; numbers go on after the old ones.
     TableHandle other(scheduleTable(), otherProcess);
     openOrCreate(other);
