@@ -1,14 +1,13 @@
 #include "app/desktop/schedule/update_categories_form.h"
 
 #include <QCoroSignal>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
+#include "app/desktop/widgets/form_buttons.h"
 #include "app/desktop/widgets/record_text.h"
 #include "app/desktop/widgets/widget_placement.h"
 #include "schedule/category_lists.h"
@@ -37,20 +36,10 @@ UpdateCategoriesForm::UpdateCategoriesForm(QWidget* parent, RecordStore& store, 
     auto* form = new QFormLayout(general);
     form->addRow(label, entry_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("okButton");
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
-    cancel->setObjectName("cancelButton");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs);
-    layout->addWidget(buttons);
-
-    connect(ok, &QPushButton::clicked, this, [this] {
+    const FormButtons buttons = addFormButtons(*this, tabs);
+    connect(buttons.ok, &QPushButton::clicked, this, [this] {
         if (!busy_) startDetached(confirm());
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     showText(entry_, record_, cat::Category);
 }
 

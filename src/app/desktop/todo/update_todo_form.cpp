@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCoroSignal>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
@@ -10,9 +9,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "app/desktop/frame/desktop_services.h"
+#include "app/desktop/widgets/form_buttons.h"
 #include "app/desktop/widgets/widget_placement.h"
 #include "store/layout/tables.h"
 #include "todo/todo_list.h"
@@ -54,20 +53,10 @@ UpdateTodoForm::UpdateTodoForm(QWidget* parent, RecordStore& store, FormRequest 
     form->addRow(priorityLabel, priority_);
     form->addRow(QString(), done_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("okButton");
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
-    cancel->setObjectName("cancelButton");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs);
-    layout->addWidget(buttons);
-
-    connect(ok, &QPushButton::clicked, this, [this] {
+    const FormButtons buttons = addFormButtons(*this, tabs);
+    connect(buttons.ok, &QPushButton::clicked, this, [this] {
         if (!busy_) startDetached(confirm());
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     showRecord();
 }
 
