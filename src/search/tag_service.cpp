@@ -121,6 +121,12 @@ Task<bool> TagService::isTagged(int table, std::uint32_t identity) {
     co_return tagged;
 }
 
+bool TagService::isTaggedNow(int table, std::uint32_t identity) {
+    if (table == 0 || store_.tagFile().openCount() == 0) return false;
+    Record tag = store_.tagFile().newRecord();
+    return find(table, identity, tag);
+}
+
 Task<std::uint32_t> TagService::walkFrom(int table, std::uint32_t identity) {
     const bool opened = co_await use();
     if (!opened) co_return 0;

@@ -35,6 +35,10 @@ public:
     Task<bool> clearTag(int table, std::uint32_t identity);
     // Table 0 never has tags.
     Task<bool> isTagged(int table, std::uint32_t identity);
+    // The same answer at once, for a list's filter, which cannot wait for
+    // the user: while no one holds the tag table open, or when it cannot be
+    // read, nothing is tagged, and nothing is reported.
+    bool isTaggedNow(int table, std::uint32_t identity);
     // The table's tagged identities in ascending order, 0 past the last.
     Task<std::uint32_t> firstTag(int table);
     Task<std::uint32_t> nextTag(int table, std::uint32_t previous);

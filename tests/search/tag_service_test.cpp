@@ -68,6 +68,22 @@ TEST_F(TagServiceTest, MembershipIsPerTableAndTableZeroIsNeverTagged) {
     EXPECT_FALSE(tagged(0, 5));
 }
 
+TEST_F(TagServiceTest, TheAnswerAtOnceNeedsTheTagTableHeldOpenAndAgreesWithTheWaitingOne) {
+    ASSERT_TRUE(set(kScheduleTags, 3));
+    ASSERT_TRUE(set(kOtherTable, 4));
+    // Nobody holds the table: nothing is tagged, and nothing is asked.
+    EXPECT_FALSE(tags.isTaggedNow(kScheduleTags, 3));
+    ASSERT_TRUE(runToCompletion(store.useTable(store.tagFile()))->opened);
+    for (std::uint32_t id : {2u, 3u, 4u, 5u}) {
+        for (int table : {0, kScheduleTags, kOtherTable}) {
+            EXPECT_EQ(tags.isTaggedNow(table, id), tagged(table, id)) << table << " " << id;
+        }
+    }
+    EXPECT_TRUE(tags.isTaggedNow(kScheduleTags, 3));
+    store.releaseTable(store.tagFile());
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
 TEST_F(TagServiceTest, WalkGivesOneTablesTagsInOrderAndCountCachesTheirNumber) {
     for (std::uint32_t id : {40u, 5u, 300u, 17u}) ASSERT_TRUE(set(kScheduleTags, id));
     ASSERT_TRUE(set(kOtherTable, 9));

@@ -26,6 +26,7 @@
 #include "app/desktop/schedule/task_wizard.h"
 #include "app/desktop/script/key_list_window.h"
 #include "app/desktop/script/scripting_status_window.h"
+#include "app/desktop/search/search_schedule_window.h"
 #include "app/desktop/todo/view_todo_window.h"
 #include "app/desktop/widgets/message_box_prompter.h"
 #include "app/desktop/widgets/widget_placement.h"
@@ -350,7 +351,9 @@ TaskWindowParts MainFrame::taskWindowParts() {
 }
 
 BrowserParts MainFrame::browserParts() {
-    return {taskWindowParts(), parts_.messages, parts_.launcher, {}, {}};
+    // The frame keeps the tag table open, so the "Selected" tab can ask it.
+    return {taskWindowParts(), parts_.messages, parts_.launcher,
+            scheduleSearchHook(taskWindowParts()), scheduleTagTest(parts_.store)};
 }
 
 void MainFrame::viewSchedule() {

@@ -94,6 +94,18 @@ void takeChoice(const QButtonGroup* group, const std::string_view (&texts)[N], R
     if (id >= 0 && task.text(field) != texts[id]) task.setText(field, texts[id]);
 }
 
+// A control that is its field's only part, named by its label or its text.
+FieldControl single(int field, const QString& label, QWidget* control) {
+    return {field, false, QString(label).remove('&').remove(':'), control, {control}};
+}
+
+// An option field: its buttons are its parts.
+FieldControl option(int field, const QString& name, QWidget* control, const QButtonGroup* group) {
+    FieldControl f{field, false, name, control, {}};
+    for (QAbstractButton* b : group->buttons()) f.parts.push_back(b);
+    return f;
+}
+
 bool takeEntry(DateTimeEntry* entry, Record& task, int field) {
     if (!entry->accept()) return false;
     task.setNumber(field, *entry->value());
@@ -127,6 +139,10 @@ void TaskTypeChoice::take(Record& task) const {
 
 QAbstractButton* TaskTypeChoice::firstChoice() const { return choices_->button(0); }
 
+QList<FieldControl> TaskTypeChoice::fieldControls() {
+    return {option(sch::TaskType, title(), this, choices_)};
+}
+
 CategoryFields::CategoryFields(QWidget* parent) : QWidget(parent) {
     setObjectName("categoryFields");
     category_ = new QComboBox(this);
@@ -138,6 +154,11 @@ CategoryFields::CategoryFields(QWidget* parent) : QWidget(parent) {
     layout->addWidget(buddyLabel("&Description:", description_, this), 1, 0);
     layout->addWidget(description_, 1, 1);
     layout->setColumnStretch(1, 1);
+}
+
+QList<FieldControl> CategoryFields::fieldControls() const {
+    return {single(sch::Category, "Category", category_),
+            single(sch::Description, "Description", description_)};
 }
 
 void CategoryFields::setCategories(const CategoryChoice& choice) {
@@ -165,6 +186,7 @@ CommandFields::CommandFields(const QString& browseTip, QWidget* parent) : QWidge
     command_ = textEntry("command", 80, "Program to start", commandControls_);
     auto* browseButton = pushButton("&Browse", "browseProgramButton", nullptr, commandControls_);
     browseButton->setToolTip(browseTip);
+    actions_.push_back(browseButton);
     path_ =
         textEntry("startIn", 80, "Directory (Folder) to start the command in", commandControls_);
     auto* controls = new QGridLayout(commandControls_);
@@ -186,9 +208,11 @@ CommandFields::CommandFields(const QString& browseTip, QWidget* parent) : QWidge
 
     auto* scriptingButton =
         pushButton("&Scripting", "scriptingButton", "Send keystrokes, DDE commands, etc.", this);
+    auto* scriptingHint = hintLabel("<- Press this to send keystrokes or DDE commands", this);
+    actions_ << scriptingButton << scriptingHint;
     auto* scriptingRow = new QHBoxLayout;
     scriptingRow->addWidget(scriptingButton);
-    scriptingRow->addWidget(hintLabel("<- Press this to send keystrokes or DDE commands", this), 1);
+    scriptingRow->addWidget(scriptingHint, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(commandControls_);
     layout->addLayout(scriptingRow);
@@ -205,6 +229,14 @@ void CommandFields::show(const Record& task) {
 void CommandFields::take(Record& task) const {
     takeText(command_, task, sch::Command);
     takeText(path_, task, sch::Path);
+}
+
+QList<FieldControl> CommandFields::fieldControls() const {
+    return {single(sch::Command, "Command", command_), single(sch::Path, "Start in", path_)};
+}
+
+void CommandFields::setActionsShown(bool shown) {
+    for (QWidget* w : actions_) w->setVisible(shown);
 }
 
 void CommandFields::setCommandShown(bool shown) { commandControls_->setVisible(shown); }
@@ -230,6 +262,10 @@ MessageFields::MessageFields(QWidget* parent) : QWidget(parent) {
 
 void MessageFields::show(const Record& task) {
     text_->setPlainText(displayText(task.memo(sch::MessageMemo)));
+}
+
+QList<FieldControl> MessageFields::fieldControls() const {
+    return {FieldControl{sch::MessageMemo, true, "Message", text_, {text_}}};
 }
 
 bool MessageFields::take(Record& task) {
@@ -413,6 +449,32 @@ void WhenFields::takeSchedule(Record& task) const {
     }
 }
 
+QList<FieldControl> WhenFields::fieldControls() const {
+    QList<FieldControl> out;
+    if (scheduleTypes_) {
+        QWidget* box = scheduleTypes_->button(0)->parentWidget();
+        out.push_back(option(sch::ScheduleType, "Schedule Type", box, scheduleTypes_));
+    }
+    const int ordinalFields[] = {sch::Every1st, sch::Every2nd, sch::Every3rd, sch::Every4th,
+                                 sch::EveryLast};
+    for (int i = 0; i < 5; ++i) {
+        out.push_back(
+            single(ordinalFields[i], "Every " + ordinalChecks_[i]->text(), ordinalChecks_[i]));
+    }
+    for (int i = 0; i < 7; ++i) {
+        out.push_back(single(sch::Sunday + i, weekdayChecks_[i]->text(), weekdayChecks_[i]));
+    }
+    out.push_back(single(sch::Every, "Every", everyCount_));
+    // The units have no box of their own: the first one stands for them.
+    out.push_back(option(sch::EveryType, "Every Unit", everyTypes_->button(0), everyTypes_));
+    out.push_back(single(sch::Date, "Next Date to Perform Task", date_));
+    out.push_back(single(sch::Time, "Time", time_));
+    out.push_back(single(sch::SkipNextTime, skip_->text(), skip_));
+    out.push_back(single(sch::AdvanceWarnDate, "Advance Warning Date", warnDate_));
+    out.push_back(single(sch::AdvanceWarnTime, "Advance Warning Time", warnTime_));
+    return out;
+}
+
 void WhenFields::setNextDate(long long date) { date_->setValue(date); }
 
 void WhenFields::setNextTime(long long time) { time_->setValue(time); }
@@ -484,6 +546,18 @@ void AdvancedFields::take(Record& task) const {
     task.setFlag(sch::Warn, warn_->isChecked());
     task.setFlag(sch::UserSkip, userSkip_->isChecked());
     task.setFlag(sch::Disabled, disabled_->isChecked());
+}
+
+QList<FieldControl> AdvancedFields::fieldControls() const {
+    return {single(sch::Alarm, "Alarm", alarm_), single(sch::AlarmFile, fileLabel_->text(), file_),
+            single(sch::Warn, warn_->text(), warn_),
+            single(sch::UserSkip, userSkip_->text(), userSkip_),
+            single(sch::Disabled, disabled_->text(), disabled_)};
+}
+
+void AdvancedFields::setActionsShown(bool shown) {
+    browse_->setVisible(shown);
+    play_->setVisible(shown);
 }
 
 bool AdvancedFields::alarmOn() const { return alarm_->isChecked(); }

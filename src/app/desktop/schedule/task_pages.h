@@ -7,6 +7,7 @@
 // action matters was used; what follows is TaskEditor's.
 
 #include <QGroupBox>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <string>
@@ -32,6 +33,17 @@ class NumberEntry;
 // A line of explanation on a page.
 QLabel* hintLabel(const QString& text, QWidget* parent);
 
+// One field of a group as a window that works field by field (the search
+// window) sees it: the control that stands for it, and every control whose
+// use is a use of the field (an option's buttons, else the control itself).
+struct FieldControl {
+    int field = 0;      // sch::Field; for the memo, its memo number
+    bool memo = false;  // the message memo rather than a field
+    QString name;       // as its label reads
+    QWidget* control = nullptr;
+    QList<QWidget*> parts;
+};
+
 // "Task Type": the four choices, or three where "None" is not offered.
 class TaskTypeChoice final : public QGroupBox {
     Q_OBJECT
@@ -41,6 +53,7 @@ public:
     // Writes the chosen type, if any.
     void take(Record& task) const;
     QAbstractButton* firstChoice() const;
+    QList<FieldControl> fieldControls();
 
 signals:
     void chosen();
@@ -58,6 +71,7 @@ public:
     void show(const Record& task);
     void take(Record& task) const;
     QComboBox* categoryList() const { return category_; }
+    QList<FieldControl> fieldControls() const;
 
 private:
     QComboBox* category_;
@@ -76,6 +90,10 @@ public:
     void setCommand(const std::string& command, const std::string& path);
     QLineEdit* command() const { return command_; }
     QLineEdit* path() const { return path_; }
+    QList<FieldControl> fieldControls() const;
+    // "&Browse" and "&Scripting" act on a task; a window that only shows
+    // the fields leaves them out.
+    void setActionsShown(bool shown);
 
 signals:
     void browse();
@@ -83,6 +101,7 @@ signals:
 
 private:
     QWidget* commandControls_;
+    QList<QWidget*> actions_;
     QLineEdit* command_;
     QLineEdit* path_;
 };
@@ -96,6 +115,7 @@ public:
     void show(const Record& task);
     // False for a text longer than the memo (beeped, focus kept).
     bool take(Record& task);
+    QList<FieldControl> fieldControls() const;
 
 private:
     QPlainTextEdit* text_;
@@ -130,6 +150,7 @@ public:
     DateTimeEntry* nextDate() const { return date_; }
     DateTimeEntry* warningDate() const { return warnDate_; }
     QAbstractButton* firstScheduleChoice() const;
+    QList<FieldControl> fieldControls() const;
 
 signals:
     void scheduleTypeChosen();
@@ -170,6 +191,9 @@ public:
     void setAlarmFile(const std::string& file);
     QLineEdit* alarmFile() const { return file_; }
     QPushButton* browseButton() const { return browse_; }
+    QList<FieldControl> fieldControls() const;
+    // "&Browse" and "&Play" act on a task; see CommandFields.
+    void setActionsShown(bool shown);
 
 signals:
     void alarmToggled();
