@@ -235,6 +235,17 @@ QCoro::Task<void> runBrowseSchedule(BrowserParts parts, bool fullSchedule,
         store.releaseTable(store.categories());
         co_return;
     }
+    // The "Selected" tab asks the tag table about every row it reads.
+    const bool tags = static_cast<bool>(parts.marked);
+    if (tags) {
+        const OpenOutcome tagFile = co_await store.useTable(store.tagFile());
+        if (!tagFile.opened) {
+            if (tagFile.haltText) store.requestHalt(*tagFile.haltText);
+            store.releaseTable(store.schedule());
+            store.releaseTable(store.categories());
+            co_return;
+        }
+    }
     auto* window = new ScheduleBrowserWindow(nullptr, std::move(parts), openingTab(fullSchedule));
     window->show();
     restorePlacement(*window, kBrowseScheduleSection);
@@ -242,6 +253,7 @@ QCoro::Task<void> runBrowseSchedule(BrowserParts parts, bool fullSchedule,
     if (shown) shown(window);
     co_await qCoro(window, &QDialog::finished);
     window->deleteLater();
+    if (tags) store.releaseTable(store.tagFile());
     store.releaseTable(store.schedule());
     store.releaseTable(store.categories());
 }

@@ -125,6 +125,11 @@ void SearchScheduleWindow::addIndicators() {
         auto* indicator = new MatchTypeIndicator(this, control.name);
         indicator->setObjectName(control.control->objectName() + "MatchType");
         placeBeside(control.control, indicator);
+        // Away from its label, an entry no longer takes its name from it.
+        if (!qobject_cast<QAbstractButton*>(control.control) &&
+            control.control->accessibleName().isEmpty()) {
+            control.control->setAccessibleName(control.name);
+        }
         fields_.push_back(Field{control, field, *type, MatchType::Ignore, {}, indicator});
     }
     for (std::size_t i = 0; i < fields_.size(); ++i) {

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         // The files of the working directory, as the desktop program keeps them.
-        for (Table* t : {&disk.schedule(), &disk.categories(), &disk.tagFile()}) {
+        for (Table* t : {&disk.schedule(), &disk.categories()}) {
             ASSERT_TRUE(runToCompletion(disk.useTable(*t))->opened);
         }
         const char* descriptions[] = {"Backup home", "Mail", "backup work", "Water plants"};
@@ -44,7 +44,7 @@ protected:
         }
     }
     void TearDown() override {
-        for (Table* t : {&disk.schedule(), &disk.categories(), &disk.tagFile()}) {
+        for (Table* t : {&disk.schedule(), &disk.categories()}) {
             disk.releaseTable(*t);
         }
         WindowTest::TearDown();

@@ -3,6 +3,7 @@
 // and unselect with their tags, and the window opened from "View Schedule".
 #include "app/desktop/search/search_schedule_window.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMessageBox>
@@ -46,16 +47,9 @@ class SearchWindowTest : public TaskWindowTest {
 protected:
     void SetUp() override {
         TaskWindowTest::SetUp();
-        // The frame keeps the tag table open for the program's lifetime.
-        ASSERT_TRUE(runToCompletion(store.useTable(store.tagFile()))->opened);
         addCategory("Home");
         addCategory("Work");
     }
-    void TearDown() override {
-        TaskWindowTest::TearDown();
-        store.releaseTable(store.tagFile());
-    }
-
     SearchScheduleWindow* open() {
         ended_ = false;
         running_ = track(runSearchSchedule(nullptr, parts()));
@@ -155,6 +149,13 @@ TEST_F(SearchWindowTest, ShowsTheFormsFieldsOnThreeTabsEachWithItsIndicator) {
          {"Task Type match type", "Description match type", "Message match type",
           "Next Date to Perform Task match type", "Every Unit match type", "Disable match type"}) {
         EXPECT_TRUE(names.contains(name)) << name;
+    }
+    // Set beside its indicator, an entry keeps its label's name.
+    for (const char* name : {"category", "description", "command", "startIn", "every", "nextDate",
+                             "advanceWarningTime", "alarmFile"}) {
+        QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(control(name));
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_FALSE(entry->text(QAccessible::Name).isEmpty()) << name;
     }
     EXPECT_FALSE(control<QPushButton>("scriptingButton")->isVisibleTo(search));
     EXPECT_FALSE(control<QPushButton>("playButton")->isVisibleTo(search));
@@ -459,6 +460,10 @@ TEST_F(BrowserSearchTest, TheSelectedTabListsTheTaggedTasksAndSearchMarksMore) {
     ASSERT_TRUE(waitUntil([&] { return !shownWindow("SearchSchedule"); }));
     settle();
     EXPECT_EQ(listed(win), (std::vector<std::int64_t>{2, 3}));
+    // The browser held the tag table for its tab, and lets it go.
+    win->close();
+    settle();
+    EXPECT_EQ(store.tagFile().openCount(), 0);
 }
 
 }  // namespace
