@@ -136,14 +136,16 @@ void SearchScheduleWindow::addIndicators() {
         const auto entered = [this, i] { fieldEntered(i); };
         for (QWidget* part : fields_[i].control.parts) {
             part->installEventFilter(this);
+            // Any change, however made (typing, a click, a screen reader's
+            // toggle), except the window's own showing of a record.
             if (auto* line = qobject_cast<QLineEdit*>(part)) {
-                connect(line, &QLineEdit::textEdited, this, entered);
+                connect(line, &QLineEdit::textChanged, this, entered);
             } else if (auto* memo = qobject_cast<QPlainTextEdit*>(part)) {
                 connect(memo, &QPlainTextEdit::textChanged, this, entered);
             } else if (auto* list = qobject_cast<QComboBox*>(part)) {
-                connect(list, &QComboBox::activated, this, entered);
+                connect(list, &QComboBox::currentIndexChanged, this, entered);
             } else if (auto* button = qobject_cast<QAbstractButton*>(part)) {
-                connect(button, &QAbstractButton::clicked, this, entered);
+                connect(button, &QAbstractButton::toggled, this, entered);
             }
         }
         fields_[i].control.control->installEventFilter(this);
@@ -159,13 +161,6 @@ Task<void> SearchScheduleWindow::pickingDate(bool warning) {
         co_await calendar(this, shown, QString(), CalendarMode::None, nullptr, parts_.clock);
     if (!alive || day == 0 || day == shown) co_return;
     entry->setValue(day);
-    fieldEntered(indexOf(warning ? sch::AdvanceWarnDate : sch::Date));
-}
-
-std::size_t SearchScheduleWindow::indexOf(int field) const {
-    std::size_t i = 0;
-    while (i + 1 < fields_.size() && fields_[i].field != field) ++i;
-    return i;
 }
 
 Task<bool> SearchScheduleWindow::start() {
@@ -176,7 +171,9 @@ Task<bool> SearchScheduleWindow::start() {
         co_return false;
     }
     Record blank(scheduleTable());
+    showing_ = true;
     pages_.category->setCategories(chooseCategory(std::move(*names), blank));
+    showing_ = false;
     pages_.type->firstChoice()->setFocus(Qt::OtherFocusReason);
     co_return true;
 }

@@ -87,7 +87,6 @@ private:
 
     void addIndicators();
     void fieldEntered(std::size_t index);
-    std::size_t indexOf(int field) const;
     Task<void> pickingDate(bool warning);
     void focusMoved(QWidget* now);
     // Starts `action` unless another one is under way.

@@ -171,14 +171,16 @@ TEST_F(SearchWindowTest, TypingIntoAnIgnoredFieldGivesItsDefaultMatchType) {
     control<QPlainTextEdit>("messageText")->setFocus();
     QTest::keyClicks(control<QPlainTextEdit>("messageText"), "disk");
     control<QAbstractButton>("disabled")->click();
+    control<QAbstractButton>("Monday")->toggle();  // as a screen reader toggles it
     control<QComboBox>("category")->setCurrentIndex(1);
-    emit control<QComboBox>("category")->activated(1);
     typeCriterion("every", "2");
     settle();
     EXPECT_EQ(search->matchType(sch::Description), MatchType::BeginsWith);
     EXPECT_EQ(indicator("description"), QString::fromUtf8("\u2192"));
     EXPECT_EQ(search->matchType(kMessageField), MatchType::Contains);
     EXPECT_EQ(search->matchType(sch::Disabled), MatchType::Equals);
+    EXPECT_EQ(search->matchType(sch::Monday), MatchType::Equals);
+    EXPECT_EQ(search->matchType(sch::Tuesday), MatchType::Ignore);
     EXPECT_EQ(search->matchType(sch::Category), MatchType::Equals);
     EXPECT_EQ(search->matchType(sch::Every), MatchType::Equals);
     EXPECT_EQ(indicator("every"), "=");
@@ -360,6 +362,9 @@ TEST_F(SearchWindowTest, EditStepsThroughTheMatchesAndEditThisReturnsOne) {
     EXPECT_EQ(control<QLineEdit>("nextDate")->text(), dayText);
     EXPECT_EQ(control<QLineEdit>("description")->text(), "");
     EXPECT_TRUE(control<QLineEdit>("description")->isEnabled());
+    // Showing the matches changed no field's match type.
+    EXPECT_EQ(search->matchType(sch::Description), MatchType::Ignore);
+    EXPECT_EQ(search->matchType(sch::Saturday), MatchType::Ignore);
 
     // Again, and the second match is the one to edit.
     beginWith("editButton");
