@@ -309,8 +309,10 @@ TEST_F(MainFrameTest, TheSchedulerTablesAreInUseFromStartUpToCloseDown) {
     EXPECT_EQ(store.history().openCount(), 1);
     EXPECT_EQ(store.schedule1().openCount(), 1);
     EXPECT_EQ(store.scripting().openCount(), 1);
-    // The tag file is made on the first run, though the frame does not use it.
-    EXPECT_EQ(store.tagFile().openCount(), 0);
+    // The tag file is made on the first run, though the frame does not use
+    // it: only the "View Schedule" it opened at start-up holds it, for its
+    // "Selected" tab.
+    EXPECT_EQ(store.tagFile().openCount(), 1);
     EXPECT_TRUE(fs.exists("TagFile_.KDB"));
     EXPECT_TRUE(fs.exists("SM.KDB"));
     EXPECT_TRUE(storePrompter.shown.empty()) << "missing files are made without a word";
