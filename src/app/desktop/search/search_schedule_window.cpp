@@ -156,9 +156,11 @@ Task<void> SearchScheduleWindow::pickingDate(bool warning) {
     const QPointer<SearchScheduleWindow> alive(this);
     DateTimeEntry* entry = warning ? pages_.when->warningDate() : pages_.when->nextDate();
     const DayCount shown = static_cast<DayCount>(entry->value().value_or(0));
-    // No task: every day can be picked.
+    // No task: every day can be picked. The caption is named before the
+    // await (GCC 12 may destroy a temporary built inside it twice).
+    const QString caption;
     const DayCount day =
-        co_await calendar(this, shown, QString(), CalendarMode::None, nullptr, parts_.clock);
+        co_await calendar(this, shown, caption, CalendarMode::None, nullptr, parts_.clock);
     if (!alive || day == 0 || day == shown) co_return;
     entry->setValue(day);
 }

@@ -239,6 +239,24 @@ TEST_F(SearchWindowTest, SearchTypeNeedsASelectedFieldAndOpensItsMatchTypeWindow
     EXPECT_EQ(date->text(), "Dec 1, 2026");
 }
 
+TEST_F(SearchWindowTest, TheDateButtonsTakeTheCriterionFromTheCalendar) {
+    ASSERT_NE(open(), nullptr);
+    click(search, "pickNextDateButton");
+    QWidget* calendar = shownWindow("calendarWindow");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->windowTitle(), "Select Date");
+    for (QAbstractButton* b : calendar->findChildren<QAbstractButton*>()) {
+        if (b->objectName().startsWith("day") && b->text() == "20" && b->isEnabled()) {
+            b->click();
+            break;
+        }
+    }
+    settle();
+    EXPECT_EQ(control<QLineEdit>("nextDate")->text(), "Dec 20, 2026");
+    EXPECT_EQ(search->matchType(sch::Date), MatchType::Equals);
+    EXPECT_EQ(search->matchType(sch::AdvanceWarnDate), MatchType::Ignore);
+}
+
 TEST_F(SearchWindowTest, BeginSearchNeedsACriterionAndCancelDoesNothing) {
     addTask(1);
     ASSERT_NE(open(), nullptr);
