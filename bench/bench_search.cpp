@@ -6,6 +6,13 @@
 // wherever they hold it, so both find the same tasks; each run steps
 // through every match as an Edit run does, so nothing is written.
 //
+// Then the browser's "Selected" tab: its first page of tagged tasks, read
+// through the date key with each record asked of the tag table, against
+// the first page of "All by Date", which keeps every record it reads, and
+// a page that keeps nothing (the whole table read through the key). With
+// the few tags spread over the whole table, the "Selected" page reads it
+// all.
+//
 //   bench_search [--tasks N] [--runs N] [--dir DIR]
 
 #include <chrono>
@@ -15,6 +22,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "lists/keyed_view.h"
 #include "runtime/prompter.h"
 #include "sample_tasks.h"
 #include "search/schedule_search.h"
@@ -91,6 +99,7 @@ public:
                     physical.read, physical.found, p);
         std::printf("physical / key-driven: %.1fx the time, %.1fx the records read\n", p / k,
                     static_cast<double>(physical.read) / keyed.read);
+        measurePages(options.tasks, options.runs);
         store_.releaseTable(store_.schedule());
         return 0;
     }
@@ -136,6 +145,58 @@ private:
             result.key = search.lastScan()->plan().key;
         }
         return result;
+    }
+
+    // The first page of "Selected" (tags spread over the table) against the
+    // first page of "All by Date".
+    void measurePages(std::size_t tasks, std::size_t runs) {
+        constexpr int kPageRows = 25;
+        constexpr std::uint32_t kTags = kPageRows;
+        ImmediateProgressRunner progress;
+        TagService tags(store_, progress);
+        for (std::uint32_t i = 0; i < kTags; ++i) {
+            const auto number = static_cast<std::uint32_t>(1 + i * (tasks / kTags));
+            if (!*runToCompletion(tags.setTag(kScheduleTags, number, std::to_string(number)))) {
+                fail("Cannot set a tag");
+            }
+        }
+        // As View Schedule does while it is open.
+        if (!runToCompletion(store_.useTable(store_.tagFile()))->opened) {
+            fail("Cannot open the tag table");
+        }
+        const RecordFilter selected = [&tags](const Record& r) {
+            return r.origin() && tags.isTaggedNow(kScheduleTags, r.origin()->recordNumber);
+        };
+        const auto page = [&](const RecordFilter& filter, std::size_t* rows) {
+            std::vector<double> seconds;
+            for (std::size_t run = 0; run < runs; ++run) {
+                KeyedView view(store_.schedule(), sch::KeyDate, filter);
+                const auto start = Clock::now();
+                if (!view.first(kPageRows)) fail("Cannot read a page");
+                const std::chrono::duration<double> took = Clock::now() - start;
+                seconds.push_back(took.count());
+                *rows = view.rows().size();
+            }
+            return median(seconds);
+        };
+        std::size_t selectedRows = 0;
+        std::size_t allRows = 0;
+        std::size_t noRows = 0;
+        const double s = page(selected, &selectedRows);
+        const double a = page({}, &allRows);
+        // What reading the whole table through the key costs by itself.
+        const double n = page([](const Record&) { return false; }, &noRows);
+        store_.releaseTable(store_.tagFile());
+        if (selectedRows != kTags || allRows != kPageRows || noRows != 0) {
+            fail("A page is not as expected");
+        }
+        std::printf("%-44s %9s %7s %12s\n", "first page (median of runs)", "", "rows", "seconds");
+        std::printf("%-44s %9s %7zu %12.4f\n", "\"Selected\", date key, tag asked per record", "",
+                    selectedRows, s);
+        std::printf("%-44s %9s %7zu %12.4f\n", "\"All by Date\", date key", "", allRows, a);
+        std::printf("%-44s %9s %7zu %12.4f\n", "date key, a filter that keeps nothing", "", noRows,
+                    n);
+        std::printf("Selected / All by Date: %.1fx the time\n", s / a);
     }
 
     DefaultAnswerPrompter prompter_;
