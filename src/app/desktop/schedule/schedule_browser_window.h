@@ -23,9 +23,9 @@ class QTabBar;
 namespace chronoly {
 
 // Shows "View Schedule" until the user closes it, with Categories and
-// Schedule (and for the "Selected" tab the tag table) held open meanwhile; it opens on "All by Date" when
-// `fullSchedule`, else on the day tab. The window, once shown, through
-// `shown` (for the frame and tests).
+// Schedule (and for the "Selected" tab the tag table) held open meanwhile;
+// it opens on "All by Date" when `fullSchedule`, else on the day tab. The
+// window, once shown, through `shown` (for the frame and tests).
 QCoro::Task<void> runBrowseSchedule(BrowserParts parts, bool fullSchedule,
                                     std::function<void(QWidget*)> shown = {});
 
