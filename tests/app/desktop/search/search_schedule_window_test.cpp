@@ -396,6 +396,18 @@ TEST_F(SearchWindowTest, EditStepsThroughTheMatchesAndEditThisReturnsOne) {
     EXPECT_EQ(chosen->number(sch::Id), 3);
     EXPECT_TRUE(tagged().empty());
     EXPECT_NE(ini().find("[SearchSchedule]"), std::string::npos);
+    EXPECT_EQ(store.schedule().openCount(), 1) << "the run let the schedule go";
+
+    // Closing the window ends a run under way, with nothing chosen.
+    ASSERT_NE(open(), nullptr);
+    typeCriterion("nextDate", dayText);
+    beginWith("editButton");
+    ASSERT_TRUE(
+        waitUntil([&] { return search->editing() && search->search().lastScan()->match(); }));
+    search->close();
+    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(store.schedule().openCount(), 1);
 }
 
 TEST_F(SearchWindowTest, CancellingTheProgressKeepsTheTagsAlreadySet) {
