@@ -2,7 +2,8 @@
 // user takes them: opening on "All by Date" to its first page, one page
 // down, jumping to the end, a typed-character locate, switching to "All by
 // Category" (with a category picked, and with none picked yet as the
-// window opens), and opening on today's "Day Schedule". Each step reads
+// window opens) and moving about in it, and opening on today's "Day
+// Schedule". Each step reads
 // through the list's KeyedView and formats the page's cells as the list
 // shows them.
 //
@@ -109,54 +110,51 @@ int run(int argc, char** argv) {
     const auto order = [](ScheduleTab tab, const char* category) {
         return scheduleOrder({kToday, category, tab});
     };
-    const auto byDate = [&](KeyedView& v) {
-        const ScheduleOrder o = order(ScheduleTab::AllByDate, "");
-        v.setOrder(o.key, o.filter);
-        v.first(kPageRows);
+    const auto onTab = [&](ScheduleTab tab, const char* category) {
+        return [=](KeyedView& v) {
+            v.setOrder(order(tab, category));
+            v.first(kPageRows);
+        };
+    };
+    const auto byDate = onTab(ScheduleTab::AllByDate, "");
+    const auto byCategory = onTab(ScheduleTab::AllByCategory, "Reminders");
+    const auto today = onTab(ScheduleTab::Day, "");
+    const auto pageDown = [](KeyedView& v) {
+        int moved = 0;
+        return v.scroll(kPageRows, &moved);
+    };
+    const auto toEnd = [](KeyedView& v) { return v.last(kPageRows); };
+    const auto toMiddle = [](KeyedView& v) { return v.toStep(50, kPageRows); };
+    const auto switchTo = [&](ScheduleTab tab, const char* category) {
+        return [=](KeyedView& v) {
+            v.setOrder(order(tab, category));
+            return v.first(kPageRows);
+        };
     };
     const Step steps[] = {
-        {"open All by Date, first page",
-         {},
-         [&](KeyedView& v) {
-             const ScheduleOrder o = order(ScheduleTab::AllByDate, "");
-             v.setOrder(o.key, o.filter);
-             return v.first(kPageRows);
-         }},
-        {"one page down", byDate,
-         [&](KeyedView& v) {
-             int moved = 0;
-             return v.scroll(kPageRows, &moved);
-         }},
-        {"jump to the end", byDate, [&](KeyedView& v) { return v.last(kPageRows); }},
-        {"drag the scroll bar to the middle", byDate,
-         [&](KeyedView& v) { return v.toStep(50, kPageRows); }},
+        {"open All by Date, first page", {}, switchTo(ScheduleTab::AllByDate, "")},
+        {"one page down", byDate, pageDown},
+        {"jump to the end", byDate, toEnd},
+        {"drag the scroll bar to the middle", byDate, toMiddle},
         {"typed-character locate ('7')", byDate,
          [&](KeyedView& v) { return v.locate('7', 0, kPageRows) >= 0; }},
         {"switch to All by Category (Reminders)", byDate,
-         [&](KeyedView& v) {
-             const ScheduleOrder o = order(ScheduleTab::AllByCategory, "Reminders");
-             v.setOrder(o.key, o.filter);
-             return v.first(kPageRows);
-         }},
+         switchTo(ScheduleTab::AllByCategory, "Reminders")},
         {"switch to All by Category (none picked)", byDate,
-         [&](KeyedView& v) {
-             const ScheduleOrder o = order(ScheduleTab::AllByCategory, "");
-             v.setOrder(o.key, o.filter);
-             return v.first(kPageRows);
-         }},
-        {"open Day Schedule (today)",
-         {},
-         [&](KeyedView& v) {
-             const ScheduleOrder o = order(ScheduleTab::Day, "");
-             v.setOrder(o.key, o.filter);
-             return v.first(kPageRows);
-         }},
+         switchTo(ScheduleTab::AllByCategory, "")},
+        {"by Category: one page down", byCategory, pageDown},
+        {"by Category: jump to the end", byCategory, toEnd},
+        {"by Category: drag the scroll bar to the middle", byCategory, toMiddle},
+        {"by Category: typed-character locate ('7')", byCategory,
+         [&](KeyedView& v) { return v.locate('7', 0, kPageRows) >= 0; }},
+        {"open Day Schedule (today)", {}, switchTo(ScheduleTab::Day, "")},
+        {"Day Schedule: jump to the end", today, toEnd},
     };
-    std::printf("%-44s %5s %11s %11s %11s\n", "step", "runs", "median", "p90", "min");
+    std::printf("%-48s %5s %11s %11s %11s\n", "step", "runs", "median", "p90", "min");
     for (const Step& step : steps) {
         std::vector<double> seconds;
         for (std::size_t i = 0; i < runs; ++i) {
-            KeyedView view(schedule, sch::KeyDate);
+            KeyedView view(schedule, {sch::KeyDate});
             if (step.prepare) step.prepare(view);
             const auto start = Clock::now();
             if (!step.act(view)) fail(std::string(step.name) + ": a read failed");
@@ -165,7 +163,7 @@ int run(int argc, char** argv) {
             const std::chrono::duration<double> took = Clock::now() - start;
             seconds.push_back(took.count());
         }
-        std::printf("%-44s %5zu %11s %11s %11s\n", step.name, seconds.size(),
+        std::printf("%-48s %5zu %11s %11s %11s\n", step.name, seconds.size(),
                     humanTime(median(seconds)).c_str(), humanTime(percentile(seconds, 0.9)).c_str(),
                     humanTime(*std::min_element(seconds.begin(), seconds.end())).c_str());
     }

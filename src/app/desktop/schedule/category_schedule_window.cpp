@@ -53,7 +53,7 @@ CategoryScheduleWindow::CategoryScheduleWindow(QWidget* parent, BrowserParts par
 }
 
 void CategoryScheduleWindow::start() {
-    list().setOrder(sch::KeyCategory, categoryFilter(category_));
+    list().setOrder(categoryOrder(category_));
     list().setFocus();
 }
 

@@ -106,8 +106,7 @@ void ScheduleBrowserWindow::rebuild() {
     pickDay_->setVisible(state_.tab == ScheduleTab::Day);
     pickCategory_->setVisible(state_.tab == ScheduleTab::AllByCategory);
     search_->setVisible(state_.tab == ScheduleTab::Selected && parts_.search);
-    ScheduleOrder order = scheduleOrder(state_, parts_.marked);
-    list().setOrder(order.key, std::move(order.filter));
+    list().setOrder(scheduleOrder(state_, parts_.marked));
 }
 
 void ScheduleBrowserWindow::tabChosen(int index) {

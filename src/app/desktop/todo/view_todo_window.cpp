@@ -88,7 +88,7 @@ ViewToDoWindow::ViewToDoWindow(RecordStore& store, QWidget* parent)
     connect(list_, &PagedList::menuChosen, this, &ViewToDoWindow::menuChosen);
     connect(list_, &PagedList::readFailed, this, &ViewToDoWindow::readFailed);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
-        if (tab >= 0) list_->setOrder(toDoTabs()[static_cast<std::size_t>(tab)].key);
+        if (tab >= 0) list_->setOrder({toDoTabs()[static_cast<std::size_t>(tab)].key});
     });
 }
 
