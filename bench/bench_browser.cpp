@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "browser_schedule.h"
 #include "lists/keyed_view.h"
 #include "runtime/prompter.h"
 #include "sample_tasks.h"
@@ -36,13 +37,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPageRows = 25;
 const DayCount kToday = dayCountOf(2026, 3, 2);
-
-class Silent final : public Prompter {
-public:
-    void show(const Message& m, std::function<void(int)> answered) override {
-        answered(m.defaultButton);
-    }
-};
 
 // The cells a page shows.
 std::size_t shownCells(const KeyedView& view, const ListColumns& columns) {
@@ -83,26 +77,13 @@ int run(int argc, char** argv) {
     fs::remove(dir.path() / "SM.KDB");
     fs::current_path(dir.path());
 
-    Silent prompter;
+    SilentPrompter prompter;
     RecordFileRegistry registry(realFileSystem());
     RecordStore store(prompter, registry);
     Table& schedule = store.schedule();
     const std::optional<OpenOutcome> opened = runToCompletion(store.useTable(schedule));
     if (!opened || !opened->opened) fail("Cannot open " + schedule.name());
-    Random random(20261213);
-    for (std::size_t at = 0; at < tasks; at += 1000) {
-        if (!store.beginTransaction({&schedule})) fail("Beginning a transaction");
-        for (std::size_t i = at; i < std::min(tasks, at + 1000); ++i) {
-            Record rec(scheduleTable());
-            fillSampleTask(rec, static_cast<std::int32_t>(i + 1), random, 60, 80);
-            rec.setNumber(sch::Date, kToday - 30 + static_cast<DayCount>(random.below(2 * 365)));
-            rec.setNumber(sch::Time, anyTime(random));
-            rec.setFlag(sch::Disabled, random.chance(5));
-            rec.setFlag(sch::SkipNextTime, random.chance(3));
-            if (!schedule.add(rec)) fail("Adding a task");
-        }
-        if (!store.commit()) fail("Committing");
-    }
+    fillBrowserSchedule(store, tasks, kToday);
     std::printf("SM.KDB: %zu tasks, %s; pages of %d rows.\n\n", tasks,
                 humanBytes(fs::file_size(dir.path() / "SM.KDB")).c_str(), kPageRows);
 
