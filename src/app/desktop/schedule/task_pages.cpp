@@ -95,7 +95,7 @@ void takeChoice(const QButtonGroup* group, const std::string_view (&texts)[N], R
 }
 
 bool takeEntry(DateTimeEntry* entry, Record& task, int field) {
-    if (!entry->accept()) return false;
+    if (!entry->complete()) return false;
     task.setNumber(field, *entry->value());
     return true;
 }
