@@ -90,7 +90,7 @@ Task<void> CategoryListWindow::edit(FormRequest request) {
         if (!stored) co_return;
         category = *stored;
     }
-    const CategoryFormResult result =
+    const RecordFormResult result =
         co_await runUpdateCategories(this, store_, request, std::move(category));
     formReturned(result.response, result.position);
 }

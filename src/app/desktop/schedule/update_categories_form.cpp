@@ -69,27 +69,17 @@ void UpdateCategoriesForm::finish(int result) {
     QDialog::done(result);
 }
 
-QCoro::Task<CategoryFormResult> runUpdateCategories(QWidget* parent, RecordStore& store,
-                                                    FormRequest request, Record category) {
+QCoro::Task<RecordFormResult> runUpdateCategories(QWidget* parent, RecordStore& store,
+                                                  FormRequest request, Record category) {
     if (request == FormRequest::Delete) {
-        FormSave save(store, categoryFormKind(store, category.text(cat::Category)), request,
-                      category);
-        const FormOutcome outcome = co_await save.confirm(category);
-        co_return CategoryFormResult{outcome.response, {}};
+        FormKind kind = categoryFormKind(store, category.text(cat::Category));
+        co_return co_await deleteWithoutForm(store, std::move(kind), std::move(category));
     }
     if (request == FormRequest::Insert) category = Record(categoriesTable());
     auto* window = new UpdateCategoriesForm(parent, store, request, std::move(category));
-    window->setWindowModality(Qt::WindowModal);
-    window->open();
-    restorePlacement(*window, kUpdateCategoriesSection);
+    openForm(*window, kUpdateCategoriesSection);
     window->entry()->setFocus(Qt::OtherFocusReason);
-    co_await qCoro(window, &QDialog::finished);
-    CategoryFormResult result{window->response(), {}};
-    if (result.response == FormResponse::Completed) {
-        result.position = TableHandle::positionOf(window->record());
-    }
-    window->deleteLater();
-    co_return result;
+    co_return co_await formClosed(window);
 }
 
 }  // namespace chronoly

@@ -287,34 +287,23 @@ void ScriptStepForm::finish(int result) {
     QDialog::done(result);
 }
 
-QCoro::Task<StepFormResult> runUpdateScripting(QWidget* parent, RecordStore& store,
-                                               FormRequest request, Record step,
-                                               std::function<void(QWidget*)> viewKeyList) {
+QCoro::Task<RecordFormResult> runUpdateScripting(QWidget* parent, RecordStore& store,
+                                                 FormRequest request, Record step,
+                                                 std::function<void(QWidget*)> viewKeyList) {
     if (request == FormRequest::Delete) {
-        FormSave save(store, scriptingFormKind(store), request, step);
-        const FormOutcome outcome = co_await save.confirm(step);
-        co_return StepFormResult{outcome.response, {}};
+        co_return co_await deleteWithoutForm(store, scriptingFormKind(store), std::move(step));
     }
     if (request == FormRequest::Insert) {
         const auto taskId = static_cast<std::int32_t>(step.number(scr::Id));
         std::optional<Record> primed = co_await primeNewStep(store, taskId);
-        if (!primed) co_return StepFormResult{};
+        if (!primed) co_return RecordFormResult{};
         step = std::move(*primed);
     }
     auto* window =
         new ScriptStepForm(parent, store, request, std::move(step), std::move(viewKeyList));
-    window->open();
-    restorePlacement(*window, kUpdateScriptingSection);
+    openForm(*window, kUpdateScriptingSection);
     co_await window->checkTask();
-    co_await qCoro(window, &QDialog::finished);
-    StepFormResult result{window->response(), {}};
-    if (result.response == FormResponse::Completed) {
-        result.position = TableHandle::positionOf(window->record());
-    }
-    // Later, not now: the window may be finishing from inside one of its
-    // own buttons' signals.
-    window->deleteLater();
-    co_return result;
+    co_return co_await formClosed(window);
 }
 
 }  // namespace chronoly

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "app/desktop/widgets/record_form.h"
 #include "runtime/task.h"
 #include "store/layout/record.h"
 #include "store/records/form_save.h"
@@ -29,12 +30,6 @@ inline constexpr const char* kUpdateScriptingSection = "UpdateScripting";
 // The form's tab pages, in their order.
 enum class StepPage { Keystrokes, Wait, Focus, Dde, Close };
 
-struct StepFormResult {
-    FormResponse response = FormResponse::Cancelled;
-    // Where the step is stored, after an insert or change that completed.
-    std::string position;
-};
-
 // Runs the form for `request`:
 //   Insert: `step` names the task in SCR:ID; a new step is reserved at the
 //           end of its script before the form opens (nothing opens when
@@ -44,9 +39,9 @@ struct StepFormResult {
 // `viewKeyList` opens the list of key names over the form.
 // REQUIRES: the Scripting table is open (the step list holds it), and
 // `store` outlives the call.
-QCoro::Task<StepFormResult> runUpdateScripting(QWidget* parent, RecordStore& store,
-                                               FormRequest request, Record step,
-                                               std::function<void(QWidget*)> viewKeyList);
+QCoro::Task<RecordFormResult> runUpdateScripting(QWidget* parent, RecordStore& store,
+                                                 FormRequest request, Record step,
+                                                 std::function<void(QWidget*)> viewKeyList);
 
 class ScriptStepForm final : public QDialog {
     Q_OBJECT

@@ -116,26 +116,16 @@ void UpdateTodoForm::finish(int result) {
     QDialog::done(result);
 }
 
-QCoro::Task<ToDoFormResult> runUpdateTodo(QWidget* parent, RecordStore& store, FormRequest request,
-                                          Record item) {
+QCoro::Task<RecordFormResult> runUpdateTodo(QWidget* parent, RecordStore& store,
+                                            FormRequest request, Record item) {
     if (request == FormRequest::Delete) {
         // No form and no question: the item goes at once.
-        FormSave save(store, todoFormKind(store), request, item);
-        const FormOutcome outcome = co_await save.confirm(item);
-        co_return ToDoFormResult{outcome.response, {}};
+        co_return co_await deleteWithoutForm(store, todoFormKind(store), std::move(item));
     }
     if (request == FormRequest::Insert) item = newToDoItem();
     auto* window = new UpdateTodoForm(parent, store, request, std::move(item));
-    window->setWindowModality(Qt::WindowModal);
-    window->open();
-    restorePlacement(*window, kUpdateTodoSection);
-    co_await qCoro(window, &QDialog::finished);
-    ToDoFormResult result{window->response(), {}};
-    if (result.response == FormResponse::Completed) {
-        result.position = TableHandle::positionOf(window->record());
-    }
-    window->deleteLater();
-    co_return result;
+    openForm(*window, kUpdateTodoSection);
+    co_return co_await formClosed(window);
 }
 
 }  // namespace chronoly

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <string>
 
+#include "app/desktop/widgets/record_form.h"
 #include "runtime/task.h"
 #include "store/layout/record.h"
 #include "store/records/form_save.h"
@@ -20,17 +21,11 @@ class QSpinBox;
 
 namespace chronoly {
 
-struct ToDoFormResult {
-    FormResponse response = FormResponse::Cancelled;
-    // Where the item is stored, after an insert or change that completed.
-    std::string position;
-};
-
 // Insert starts from a new item (priority 5); Change and Delete take the
 // item as read from the table.
 // REQUIRES: the ToDo table is open, and `store` outlives the call.
-QCoro::Task<ToDoFormResult> runUpdateTodo(QWidget* parent, RecordStore& store, FormRequest request,
-                                          Record item);
+QCoro::Task<RecordFormResult> runUpdateTodo(QWidget* parent, RecordStore& store,
+                                            FormRequest request, Record item);
 
 class UpdateTodoForm final : public QDialog {
     Q_OBJECT

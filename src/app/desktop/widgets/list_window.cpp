@@ -8,7 +8,7 @@
 namespace chronoly {
 
 ListWindow::ListWindow(QWidget* parent, RecordStore& store, Table& table, const char* section)
-    : QDialog(parent), store_(store), table_(table), section_(section) {}
+    : QDialog(parent), store_(store), table_(table), section_(section), tableName_(table.name()) {}
 
 void ListWindow::setList(PagedList* list) {
     list_ = list;
@@ -31,7 +31,7 @@ Task<std::optional<Record>> ListWindow::highlighted() {
     Record record = table_.newRecord();
     const std::string position = list_->currentPosition();
     if (!position.empty() && table_.reget(position, record)) co_return record;
-    co_await store_.showWarning(35, table_.name());
+    co_await store_.showWarning(35, tableName_);
     list_->redisplay();
     co_return std::nullopt;
 }
@@ -59,7 +59,7 @@ void ListWindow::readFailed() {
     closing_ = true;
     if (busy_) return;  // the command under way closes the window at its end
     busy_ = true;
-    startDetached(store_.showWarning(35, table_.name()), [this](int) {
+    startDetached(store_.showWarning(35, tableName_), [this](int) {
         busy_ = false;
         done(QDialog::Rejected);
     });

@@ -50,6 +50,8 @@ protected:
     QPushButton* commandButton(const char* text, const char* name);
     // Said before the placement is saved, e.g. column widths.
     virtual void closing() {}
+    // The table as warning 35 names it; its declared name unless told.
+    void nameTableAs(std::string name) { tableName_ = std::move(name); }
 
     RecordStore& store_;
     Table& table_;
@@ -58,6 +60,7 @@ private:
     void readFailed();
 
     const char* section_;
+    std::string tableName_;
     PagedList* list_ = nullptr;
     bool busy_ = false;
     bool closing_ = false;
