@@ -58,24 +58,14 @@ struct Step {
 };
 
 int run(int argc, char** argv) {
-    std::size_t tasks = 100000, runs = 15;
-    std::string dirName;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--tasks" && i + 1 < argc) {
-            if (!parseCount(argv[++i], 1, 1000000, &tasks)) fail("--tasks: 1 to 1000000");
-        } else if (a == "--runs" && i + 1 < argc) {
-            if (!parseCount(argv[++i], 1, 1000, &runs)) fail("--runs: 1 to 1000");
-        } else if (a == "--dir" && i + 1 < argc) {
-            dirName = argv[++i];
-        } else {
-            fail("usage: bench_browser [--tasks N] [--runs N] [--dir FOLDER]");
-        }
-    }
+    const BrowserBenchOptions options =
+        parseBrowserBenchOptions(argc, argv, {100000, 15, {}}, "bench_browser");
+    const std::size_t tasks = options.tasks;
+    const std::size_t runs = options.runs;
     const fs::path previous = fs::current_path();
-    WorkDir dir(dirName, "chronoly-bench-browser");
-    fs::remove(dir.path() / "SM.KDB");
+    WorkDir dir(options.dir, "chronoly-bench-browser");
     fs::current_path(dir.path());
+    makeBrowserSchedule(tasks, kToday);
 
     SilentPrompter prompter;
     RecordFileRegistry registry(realFileSystem());
@@ -83,7 +73,6 @@ int run(int argc, char** argv) {
     Table& schedule = store.schedule();
     const std::optional<OpenOutcome> opened = runToCompletion(store.useTable(schedule));
     if (!opened || !opened->opened) fail("Cannot open " + schedule.name());
-    fillBrowserSchedule(store, tasks, kToday);
     std::printf("SM.KDB: %zu tasks, %s; pages of %d rows.\n\n", tasks,
                 humanBytes(fs::file_size(dir.path() / "SM.KDB")).c_str(), kPageRows);
 

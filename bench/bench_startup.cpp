@@ -118,34 +118,15 @@ double timeOneStart(const std::string& self, const fs::path& dir) {
 }
 
 int run(int argc, char** argv) {
-    std::size_t tasks = 100000, runs = 7;
-    std::string dirName;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--tasks" && i + 1 < argc) {
-            if (!parseCount(argv[++i], 1, 1000000, &tasks)) fail("--tasks: 1 to 1000000");
-        } else if (a == "--runs" && i + 1 < argc) {
-            if (!parseCount(argv[++i], 1, 1000, &runs)) fail("--runs: 1 to 1000");
-        } else if (a == "--dir" && i + 1 < argc) {
-            dirName = argv[++i];
-        } else {
-            fail("usage: bench_startup [--tasks N] [--runs N] [--dir FOLDER]");
-        }
-    }
+    const BrowserBenchOptions options =
+        parseBrowserBenchOptions(argc, argv, {100000, 7, {}}, "bench_startup");
+    const std::size_t tasks = options.tasks;
+    const std::size_t runs = options.runs;
     const std::string self = fs::canonical("/proc/self/exe").string();
     const fs::path previous = fs::current_path();
-    WorkDir dir(dirName, "chronoly-bench-startup");
-    fs::remove(dir.path() / "SM.KDB");
+    WorkDir dir(options.dir, "chronoly-bench-startup");
     fs::current_path(dir.path());
-    {
-        SilentPrompter prompter;
-        RecordFileRegistry registry(realFileSystem());
-        RecordStore store(prompter, registry);
-        const std::optional<OpenOutcome> opened = runToCompletion(store.useTable(store.schedule()));
-        if (!opened || !opened->opened) fail("Cannot open " + store.schedule().name());
-        fillBrowserSchedule(store, tasks, SystemClock().today());
-        store.releaseTable(store.schedule());
-    }
+    makeBrowserSchedule(tasks, SystemClock().today());
     std::printf("SM.KDB: %zu tasks, %s.\n\n", tasks,
                 humanBytes(fs::file_size(dir.path() / "SM.KDB")).c_str());
     std::printf("%-40s %5s %11s %11s %11s\n", "start-up until the browser shows", "runs", "median",
