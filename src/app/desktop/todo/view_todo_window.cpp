@@ -1,7 +1,6 @@
 #include "app/desktop/todo/view_todo_window.h"
 
 #include <QContextMenuEvent>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -151,10 +150,7 @@ QCoro::Task<void> runViewToDo(RecordStore& store) {
         co_return;
     }
     auto* window = new ViewToDoWindow(store);
-    window->show();
-    restorePlacement(*window, kViewToDoSection);
-    window->start();
-    co_await qCoro(window, &QDialog::finished);
+    co_await showUntilClosed(window);
     window->deleteLater();
     store.releaseTable(store.todo());
 }

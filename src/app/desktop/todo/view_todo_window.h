@@ -32,7 +32,7 @@ public:
     explicit ViewToDoWindow(RecordStore& store, QWidget* parent = nullptr);
 
     // Fills the list for the first time, in the columns last saved.
-    void start();
+    void start() override;
     QTabBar& tabs() { return *tabs_; }
 
     void insertItem();

@@ -1,5 +1,6 @@
 #include "app/desktop/widgets/list_window.h"
 
+#include <QCoroSignal>
 #include <QEvent>
 #include <QPushButton>
 
@@ -79,6 +80,19 @@ void ListWindow::done(int result) {
     closing();
     savePlacement(*this, section_);
     QDialog::done(result);
+}
+
+QCoro::Task<void> showUntilClosed(ListWindow* window, std::function<void(QWidget*)> shown) {
+    if (window->parentWidget() != nullptr) {
+        window->setWindowModality(Qt::WindowModal);
+        window->open();
+    } else {
+        window->show();
+    }
+    restorePlacement(*window, window->section());
+    window->start();
+    if (shown) shown(window);
+    co_await qCoro(window, &QDialog::finished);
 }
 
 }  // namespace chronoly
