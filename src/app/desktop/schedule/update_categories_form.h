@@ -24,26 +24,16 @@ namespace chronoly {
 QCoro::Task<RecordFormResult> runUpdateCategories(QWidget* parent, RecordStore& store,
                                                   FormRequest request, Record category);
 
-class UpdateCategoriesForm final : public QDialog {
+class UpdateCategoriesForm final : public RecordForm {
     Q_OBJECT
 public:
     UpdateCategoriesForm(QWidget* parent, RecordStore& store, FormRequest request, Record category);
-    FormResponse response() const { return response_; }
-    const Record& record() const { return record_; }
     QLineEdit* entry() const { return entry_; }
-
-public slots:
-    void done(int result) override;
 
 private:
     Task<void> confirm();
-    void finish(int result);
 
-    Record record_;
-    FormSave save_;
-    FormResponse response_ = FormResponse::Cancelled;
     QLineEdit* entry_ = nullptr;
-    bool busy_ = false;
 };
 
 }  // namespace chronoly

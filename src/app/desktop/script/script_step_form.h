@@ -43,7 +43,7 @@ QCoro::Task<RecordFormResult> runUpdateScripting(QWidget* parent, RecordStore& s
                                                  FormRequest request, Record step,
                                                  std::function<void(QWidget*)> viewKeyList);
 
-class ScriptStepForm final : public QDialog {
+class ScriptStepForm final : public RecordForm {
     Q_OBJECT
 public:
     ScriptStepForm(QWidget* parent, RecordStore& store, FormRequest request, Record step,
@@ -52,10 +52,8 @@ public:
     // Tells the user when the step belongs to no task; the form stays usable.
     Task<void> checkTask();
 
-    FormResponse response() const { return response_; }
-    const Record& record() const { return record_; }
-
 public slots:
+    // Closing in any way but OK cancels, which takes back a new step.
     void done(int result) override;
 
 private:
@@ -66,13 +64,8 @@ private:
     void showActionPage(int action);
     Task<void> confirm();
     Task<void> cancel(int result);
-    void finish(int result);
 
-    RecordStore& store_;
-    Record record_;
-    FormSave save_;
     std::function<void(QWidget*)> viewKeyList_;
-    FormResponse response_ = FormResponse::Cancelled;
 
     QButtonGroup* actions_ = nullptr;
     QTabWidget* pages_ = nullptr;
@@ -84,8 +77,6 @@ private:
     QLineEdit* ddeTopic_ = nullptr;
     QLineEdit* ddeCommand_ = nullptr;
 
-    // A save, a cancel or a message of the form is under way.
-    bool busy_ = false;
     // The form's outcome is settled; the next done() closes it.
     bool settled_ = false;
 };

@@ -27,17 +27,12 @@ namespace chronoly {
 QCoro::Task<RecordFormResult> runUpdateTodo(QWidget* parent, RecordStore& store,
                                             FormRequest request, Record item);
 
-class UpdateTodoForm final : public QDialog {
+class UpdateTodoForm final : public RecordForm {
     Q_OBJECT
 public:
     UpdateTodoForm(QWidget* parent, RecordStore& store, FormRequest request, Record item);
 
-    FormResponse response() const { return response_; }
-    const Record& record() const { return record_; }
     QSpinBox* priority() const { return priority_; }
-
-public slots:
-    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,17 +43,10 @@ private:
     // it. True when it is good.
     Task<bool> checkPriority();
     Task<void> confirm();
-    void finish(int result);
 
-    RecordStore& store_;
-    Record record_;
-    FormSave save_;
-    FormResponse response_ = FormResponse::Cancelled;
     QLineEdit* text_ = nullptr;
     QSpinBox* priority_ = nullptr;
     QCheckBox* done_ = nullptr;
-    bool busy_ = false;
-    bool settled_ = false;
 };
 
 }  // namespace chronoly
