@@ -292,6 +292,18 @@ TEST_F(BrowserTest, AnotherCopysChangesShowOnRedisplayAndEditingOverThemIsReport
     changing->reject();
     settle();
     EXPECT_EQ(stored().at(1).text(sch::Command), "backup.sh --full");
+
+    // Deleted over there while still listed here: no form opens on it, the
+    // user is told the record could not be read, and the list shows the
+    // table as it is; the window stays.
+    inTheOtherCopy(1, {});
+    storePrompter.shown.clear();
+    click(win, "changeButton");
+    EXPECT_EQ(form(), nullptr);
+    ASSERT_EQ(storePrompter.shown.size(), 1u);
+    EXPECT_EQ(storePrompter.shown[0].caption, "Record Retrieval Error");
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_TRUE(win->isVisible());
 }
 
 class CategoriesTest : public BrowserTest {
