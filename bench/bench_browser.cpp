@@ -2,7 +2,8 @@
 // user takes them: opening on "All by Date" to its first page, one page
 // down, jumping to the end, a typed-character locate, switching to "All by
 // Category" (with a category picked, and with none picked yet as the
-// window opens), and opening on today's "Day Schedule". Each step reads
+// window opens) and moving about in it, and opening on today's "Day
+// Schedule". Each step reads
 // through the list's KeyedView and formats the page's cells as the list
 // shows them.
 //
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "browser_schedule.h"
 #include "lists/keyed_view.h"
 #include "runtime/prompter.h"
 #include "sample_tasks.h"
@@ -35,13 +37,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPageRows = 25;
 const DayCount kToday = dayCountOf(2026, 3, 2);
-
-class Silent final : public Prompter {
-public:
-    void show(const Message& m, std::function<void(int)> answered) override {
-        answered(m.defaultButton);
-    }
-};
 
 // The cells a page shows.
 std::size_t shownCells(const KeyedView& view, const ListColumns& columns) {
@@ -63,45 +58,21 @@ struct Step {
 };
 
 int run(int argc, char** argv) {
-    std::size_t tasks = 100000, runs = 15;
-    std::string dirName;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--tasks" && i + 1 < argc) {
-            if (!parseCount(argv[++i], 1, 1000000, &tasks)) fail("--tasks: 1 to 1000000");
-        } else if (a == "--runs" && i + 1 < argc) {
-            if (!parseCount(argv[++i], 1, 1000, &runs)) fail("--runs: 1 to 1000");
-        } else if (a == "--dir" && i + 1 < argc) {
-            dirName = argv[++i];
-        } else {
-            fail("usage: bench_browser [--tasks N] [--runs N] [--dir FOLDER]");
-        }
-    }
+    const BrowserBenchOptions options =
+        parseBrowserBenchOptions(argc, argv, {100000, 15, {}}, "bench_browser");
+    const std::size_t tasks = options.tasks;
+    const std::size_t runs = options.runs;
     const fs::path previous = fs::current_path();
-    WorkDir dir(dirName, "chronoly-bench-browser");
-    fs::remove(dir.path() / "SM.KDB");
+    WorkDir dir(options.dir, "chronoly-bench-browser");
     fs::current_path(dir.path());
+    makeBrowserSchedule(tasks, kToday);
 
-    Silent prompter;
+    SilentPrompter prompter;
     RecordFileRegistry registry(realFileSystem());
     RecordStore store(prompter, registry);
     Table& schedule = store.schedule();
     const std::optional<OpenOutcome> opened = runToCompletion(store.useTable(schedule));
     if (!opened || !opened->opened) fail("Cannot open " + schedule.name());
-    Random random(20261213);
-    for (std::size_t at = 0; at < tasks; at += 1000) {
-        if (!store.beginTransaction({&schedule})) fail("Beginning a transaction");
-        for (std::size_t i = at; i < std::min(tasks, at + 1000); ++i) {
-            Record rec(scheduleTable());
-            fillSampleTask(rec, static_cast<std::int32_t>(i + 1), random, 60, 80);
-            rec.setNumber(sch::Date, kToday - 30 + static_cast<DayCount>(random.below(2 * 365)));
-            rec.setNumber(sch::Time, anyTime(random));
-            rec.setFlag(sch::Disabled, random.chance(5));
-            rec.setFlag(sch::SkipNextTime, random.chance(3));
-            if (!schedule.add(rec)) fail("Adding a task");
-        }
-        if (!store.commit()) fail("Committing");
-    }
     std::printf("SM.KDB: %zu tasks, %s; pages of %d rows.\n\n", tasks,
                 humanBytes(fs::file_size(dir.path() / "SM.KDB")).c_str(), kPageRows);
 
@@ -109,54 +80,51 @@ int run(int argc, char** argv) {
     const auto order = [](ScheduleTab tab, const char* category) {
         return scheduleOrder({kToday, category, tab});
     };
-    const auto byDate = [&](KeyedView& v) {
-        const ScheduleOrder o = order(ScheduleTab::AllByDate, "");
-        v.setOrder(o.key, o.filter);
-        v.first(kPageRows);
+    const auto onTab = [&](ScheduleTab tab, const char* category) {
+        return [=](KeyedView& v) {
+            v.setOrder(order(tab, category));
+            v.first(kPageRows);
+        };
+    };
+    const auto byDate = onTab(ScheduleTab::AllByDate, "");
+    const auto byCategory = onTab(ScheduleTab::AllByCategory, "Reminders");
+    const auto today = onTab(ScheduleTab::Day, "");
+    const auto pageDown = [](KeyedView& v) {
+        int moved = 0;
+        return v.scroll(kPageRows, &moved);
+    };
+    const auto toEnd = [](KeyedView& v) { return v.last(kPageRows); };
+    const auto toMiddle = [](KeyedView& v) { return v.toStep(50, kPageRows); };
+    const auto switchTo = [&](ScheduleTab tab, const char* category) {
+        return [=](KeyedView& v) {
+            v.setOrder(order(tab, category));
+            return v.first(kPageRows);
+        };
     };
     const Step steps[] = {
-        {"open All by Date, first page",
-         {},
-         [&](KeyedView& v) {
-             const ScheduleOrder o = order(ScheduleTab::AllByDate, "");
-             v.setOrder(o.key, o.filter);
-             return v.first(kPageRows);
-         }},
-        {"one page down", byDate,
-         [&](KeyedView& v) {
-             int moved = 0;
-             return v.scroll(kPageRows, &moved);
-         }},
-        {"jump to the end", byDate, [&](KeyedView& v) { return v.last(kPageRows); }},
-        {"drag the scroll bar to the middle", byDate,
-         [&](KeyedView& v) { return v.toStep(50, kPageRows); }},
+        {"open All by Date, first page", {}, switchTo(ScheduleTab::AllByDate, "")},
+        {"one page down", byDate, pageDown},
+        {"jump to the end", byDate, toEnd},
+        {"drag the scroll bar to the middle", byDate, toMiddle},
         {"typed-character locate ('7')", byDate,
          [&](KeyedView& v) { return v.locate('7', 0, kPageRows) >= 0; }},
         {"switch to All by Category (Reminders)", byDate,
-         [&](KeyedView& v) {
-             const ScheduleOrder o = order(ScheduleTab::AllByCategory, "Reminders");
-             v.setOrder(o.key, o.filter);
-             return v.first(kPageRows);
-         }},
+         switchTo(ScheduleTab::AllByCategory, "Reminders")},
         {"switch to All by Category (none picked)", byDate,
-         [&](KeyedView& v) {
-             const ScheduleOrder o = order(ScheduleTab::AllByCategory, "");
-             v.setOrder(o.key, o.filter);
-             return v.first(kPageRows);
-         }},
-        {"open Day Schedule (today)",
-         {},
-         [&](KeyedView& v) {
-             const ScheduleOrder o = order(ScheduleTab::Day, "");
-             v.setOrder(o.key, o.filter);
-             return v.first(kPageRows);
-         }},
+         switchTo(ScheduleTab::AllByCategory, "")},
+        {"by Category: one page down", byCategory, pageDown},
+        {"by Category: jump to the end", byCategory, toEnd},
+        {"by Category: drag the scroll bar to the middle", byCategory, toMiddle},
+        {"by Category: typed-character locate ('7')", byCategory,
+         [&](KeyedView& v) { return v.locate('7', 0, kPageRows) >= 0; }},
+        {"open Day Schedule (today)", {}, switchTo(ScheduleTab::Day, "")},
+        {"Day Schedule: jump to the end", today, toEnd},
     };
-    std::printf("%-44s %5s %11s %11s %11s\n", "step", "runs", "median", "p90", "min");
+    std::printf("%-48s %5s %11s %11s %11s\n", "step", "runs", "median", "p90", "min");
     for (const Step& step : steps) {
         std::vector<double> seconds;
         for (std::size_t i = 0; i < runs; ++i) {
-            KeyedView view(schedule, sch::KeyDate);
+            KeyedView view(schedule, {sch::KeyDate});
             if (step.prepare) step.prepare(view);
             const auto start = Clock::now();
             if (!step.act(view)) fail(std::string(step.name) + ": a read failed");
@@ -165,7 +133,7 @@ int run(int argc, char** argv) {
             const std::chrono::duration<double> took = Clock::now() - start;
             seconds.push_back(took.count());
         }
-        std::printf("%-44s %5zu %11s %11s %11s\n", step.name, seconds.size(),
+        std::printf("%-48s %5zu %11s %11s %11s\n", step.name, seconds.size(),
                     humanTime(median(seconds)).c_str(), humanTime(percentile(seconds, 0.9)).c_str(),
                     humanTime(*std::min_element(seconds.begin(), seconds.end())).c_str());
     }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "store/file/key_encoding.h"
 #include "store/file/status.h"
 
 namespace chronoly {
@@ -48,13 +49,37 @@ void setOrderValue(Record& record, int field, double value, std::string_view pre
     record.setText(field, text);
 }
 
-KeyedView::KeyedView(Table& table, int key, RecordFilter filter)
-    : table_(table), key_(key), filter_(std::move(filter)) {}
+KeyedView::KeyedView(Table& table, ViewOrder order) : table_(table) { setOrder(std::move(order)); }
 
-void KeyedView::setOrder(int key, RecordFilter filter) {
-    key_ = key;
-    filter_ = std::move(filter);
+void KeyedView::setOrder(ViewOrder order) {
+    key_ = order.key;
+    filter_ = std::move(order.filter);
+    range_ = std::move(order.range);
+    rangeValue_.clear();
+    if (range_) {
+        const KeyLayout& key = table_.layout().keys.at(static_cast<std::size_t>(key_));
+        rangeValue_ = encodeKeyComponent(table_.layout().fields.at(key.components.front()), *range_,
+                                         key.ignoresCase());
+    }
     rows_.clear();
+}
+
+int KeyedView::againstRange(const Record& r) const {
+    if (!range_) return 0;
+    const KeyLayout& key = table_.layout().keys.at(static_cast<std::size_t>(key_));
+    const std::string value =
+        encodeKeyComponent(table_.layout().fields.at(key.components.front()), r, key.ignoresCase());
+    return value.compare(rangeValue_);
+}
+
+bool KeyedView::positionAtEdge(bool end) {
+    if (!range_) return table_.positionByKey(key_);
+    const KeyLayout& key = table_.layout().keys.at(static_cast<std::size_t>(key_));
+    Record edge = *range_;
+    for (std::size_t c = 1; c < key.components.size(); ++c) {
+        setKeyComponentExtreme(key, static_cast<int>(c), end, edge);
+    }
+    return table_.positionAtKeyValue(key_, edge);
 }
 
 std::string KeyedView::positionOf(std::size_t row) const {
@@ -73,6 +98,8 @@ bool KeyedView::readOn(bool forward, int count, std::vector<Record>* out) {
         Record r = table_.newRecord();
         const bool ok = forward ? table_.next(r) : table_.previous(r);
         if (!ok) return table_.store().error().code == err::kRecordNotAvailable;
+        // Records come in key order: the first one past the range ends it.
+        if (againstRange(r) != 0) return true;
         if (!keeps(r)) continue;
         out->push_back(std::move(r));
         ++read;
@@ -89,13 +116,13 @@ bool KeyedView::fillFrom(bool forward, int count) {
 
 bool KeyedView::first(int count) {
     toppedUp_ = 0;
-    if (!table_.positionByKey(key_)) return false;
+    if (!positionAtEdge(false)) return false;
     return fillFrom(true, count);
 }
 
 bool KeyedView::last(int count) {
     toppedUp_ = 0;
-    if (!table_.positionByKey(key_)) return false;
+    if (!positionAtEdge(true)) return false;
     return fillFrom(false, count);
 }
 
@@ -121,6 +148,10 @@ bool KeyedView::topUp(int count) {
 
 bool KeyedView::fromValue(const Record& value, int count) {
     toppedUp_ = 0;
+    // A value outside the range stands for the range's nearer end.
+    const int side = againstRange(value);
+    if (side < 0) return first(count);
+    if (side > 0) return last(count);
     if (!table_.positionAtKeyValue(key_, value)) return false;
     if (!fillFrom(true, count)) return false;
     return topUp(count);
@@ -128,7 +159,13 @@ bool KeyedView::fromValue(const Record& value, int count) {
 
 bool KeyedView::from(const std::string& position, const Record& value, int count) {
     toppedUp_ = 0;
-    if (position.empty() || !table_.reset(key_, position)) return fromValue(value, count);
+    if (position.empty()) return fromValue(value, count);
+    // The record may have left the range since (another copy changed it).
+    Record stored = table_.newRecord();
+    if (range_ && (!table_.reget(position, stored) || againstRange(stored) != 0)) {
+        return fromValue(value, count);
+    }
+    if (!table_.reset(key_, position)) return fromValue(value, count);
     if (!fillFrom(true, count)) return false;
     return topUp(count);
 }
@@ -146,9 +183,10 @@ bool KeyedView::scroll(int rows, int* moved) {
     const std::size_t length = rows_.size();
     const Record& edge = forward ? rows_.back() : rows_.front();
     Record at = table_.newRecord();
-    // The edge row may have been deleted meanwhile: read on from its value.
-    if (!table_.reget(TableHandle::positionOf(edge), at, key_) &&
-        !table_.positionAtKeyValue(key_, edge)) {
+    // The edge row may have been deleted meanwhile, or moved out of the
+    // range: read on from its value as last seen.
+    const bool there = table_.reget(TableHandle::positionOf(edge), at, key_);
+    if ((!there || againstRange(at) != 0) && !table_.positionAtKeyValue(key_, edge)) {
         return false;
     }
     std::vector<Record> more;
@@ -167,9 +205,17 @@ bool KeyedView::scroll(int rows, int* moved) {
     return ok;
 }
 
-bool KeyedView::ends(Record* low, Record* high) {
-    return table_.positionByKey(key_) && table_.next(*low) && table_.positionByKey(key_) &&
-           table_.previous(*high);
+KeyedView::Ends KeyedView::ends(Record* low, Record* high) {
+    const auto read = [&](bool end, Record* r) {
+        if (!positionAtEdge(end)) return Ends::Failed;
+        if (!(end ? table_.previous(*r) : table_.next(*r))) {
+            return table_.store().error().code == err::kRecordNotAvailable ? Ends::None
+                                                                           : Ends::Failed;
+        }
+        return againstRange(*r) == 0 ? Ends::Found : Ends::None;
+    };
+    const Ends first = read(false, low);
+    return first == Ends::Found ? read(true, high) : first;
 }
 
 KeyedView::Measure KeyedView::measure(const Record& low, const Record& high) const {
@@ -198,7 +244,7 @@ int KeyedView::stepOf(std::size_t row) {
     if (row >= rows_.size()) return 0;
     Record low = table_.newRecord();
     Record high = table_.newRecord();
-    if (!ends(&low, &high)) return 0;
+    if (ends(&low, &high) != Ends::Found) return 0;
     const bool ignoreCase = table_.layout().keys.at(static_cast<std::size_t>(key_)).ignoresCase();
     const Measure m = measure(low, high);
     const double lo = m.low;
@@ -214,9 +260,13 @@ bool KeyedView::toStep(int step, int count) {
     if (step >= kScrollSteps) return last(count);
     Record low = table_.newRecord();
     Record high = table_.newRecord();
-    if (!ends(&low, &high)) {
-        if (table_.store().error().code == err::kRecordNotAvailable) return first(count);
-        return false;
+    switch (ends(&low, &high)) {
+        case Ends::Found:
+            break;
+        case Ends::None:
+            return first(count);
+        case Ends::Failed:
+            return false;
     }
     const KeyLayout& key = table_.layout().keys.at(static_cast<std::size_t>(key_));
     const Measure m = measure(low, high);

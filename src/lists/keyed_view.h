@@ -10,11 +10,18 @@
 // records' values. Going to a step sets that field to the value at the same
 // place and reads the page from there.
 //
+// An order may be restricted to one value of its key's first field (one
+// day, one category): the view then positions at the start or the end of
+// that value's records and stops reading where they end, so such a list
+// never reads the records of other values, and its scroll bar spans only
+// the value's records.
+//
 // Reads go through the record store's operations, so a failure leaves the
 // store's error state behind; the window reading the view shows warning 35
 // naming the table when a read fails for another reason than the end.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,15 +36,25 @@ using RecordFilter = std::function<bool(const Record&)>;
 
 inline constexpr int kScrollSteps = 100;
 
+// The key a view reads in, the filter it applies, and the range it keeps to.
+struct ViewOrder {
+    int key = 0;
+    RecordFilter filter{};
+    // Only the records whose value of the key's first field equals this
+    // record's, compared as the key compares (in any letter case when the
+    // key ignores it). The filter still applies within the range.
+    std::optional<Record> range{};
+};
+
 class KeyedView {
 public:
     // REQUIRES: `table` is open while the view reads, and outlives it.
-    KeyedView(Table& table, int key, RecordFilter filter = {});
+    KeyedView(Table& table, ViewOrder order);
 
     Table& table() { return table_; }
     int key() const { return key_; }
-    // A new order or filter; the page is emptied until the next read.
-    void setOrder(int key, RecordFilter filter);
+    // A new order, filter or range; the page is emptied until the next read.
+    void setOrder(ViewOrder order);
 
     // The records of the page, in key order.
     const std::vector<Record>& rows() const { return rows_; }
@@ -69,7 +86,7 @@ public:
     // goes, keeping its length; `moved` tells how far it went.
     bool scroll(int rows, int* moved);
 
-    // 0..100: where `row` stands in the key's range.
+    // 0..100: where `row` stands in the key's range (or the view's).
     int stepOf(std::size_t row);
     // Reads the page at `step` of the key's range.
     bool toStep(int step, int count);
@@ -83,14 +100,22 @@ public:
 
 private:
     bool keeps(const Record& r) const { return !filter_ || filter_(r); }
+    // Below (negative), within (0) or above (positive) the view's range;
+    // always 0 without one.
+    int againstRange(const Record& r) const;
+    // Before the first record of the range (the key), or after its last.
+    bool positionAtEdge(bool end);
     // Reads up to `count` kept records onward from the handle's current
-    // place into `out`, forward or backward. False on a read failure.
+    // place into `out`, forward or backward, stopping where the range
+    // ends. False on a read failure.
     bool readOn(bool forward, int count, std::vector<Record>* out);
     bool fillFrom(bool forward, int count);
     // Completes a short page by reading before its first row.
     bool topUp(int count);
-    // The table's first and last records in key order.
-    bool ends(Record* low, Record* high);
+    // The first and last records of the range in key order: found, none
+    // (the range is empty), or a read failed.
+    enum class Ends { Found, None, Failed };
+    Ends ends(Record* low, Record* high);
     // The key component the scroll position is measured on: the first
     // whose value differs between the ends, for a text after the bytes both
     // ends share.
@@ -106,6 +131,10 @@ private:
     Table& table_;
     int key_;
     RecordFilter filter_;
+    std::optional<Record> range_;
+    // The range's value of the key's first field, encoded as the key
+    // compares it.
+    std::string rangeValue_;
     std::vector<Record> rows_;
     // Rows the last read put before the record it was asked for.
     int toppedUp_ = 0;

@@ -58,22 +58,31 @@ ScheduleTab openingTab(bool fullSchedule) {
     return fullSchedule ? ScheduleTab::AllByDate : ScheduleTab::Day;
 }
 
-RecordFilter categoryFilter(std::string category) {
-    return [wanted = upperCase(trimRight(category))](const Record& task) {
-        return upperCase(task.text(sch::Category)) == wanted;
-    };
+ViewOrder categoryOrder(const std::string& category) {
+    Record range(scheduleTable());
+    range.setText(sch::Category, category);
+    return {sch::KeyCategory,
+            [wanted = upperCase(trimRight(category))](const Record& task) {
+                return upperCase(task.text(sch::Category)) == wanted;
+            },
+            std::move(range)};
 }
 
-ScheduleOrder scheduleOrder(const ScheduleState& state, MarkedTest marked) {
+ViewOrder scheduleOrder(const ScheduleState& state, MarkedTest marked) {
     switch (state.tab) {
-        case ScheduleTab::Day:
-            return {sch::KeyDate, [day = state.selectedDay](const Record& task) {
+        case ScheduleTab::Day: {
+            Record range(scheduleTable());
+            range.setNumber(sch::Date, state.selectedDay);
+            return {sch::KeyDate,
+                    [day = state.selectedDay](const Record& task) {
                         return task.number(sch::Date) == day;
-                    }};
+                    },
+                    std::move(range)};
+        }
         case ScheduleTab::AllByDate:
             return {sch::KeyDate, {}};
         case ScheduleTab::AllByCategory:
-            return {sch::KeyCategory, categoryFilter(state.category)};
+            return categoryOrder(state.category);
         case ScheduleTab::Selected:
             if (!marked) return {sch::KeyDate, [](const Record&) { return false; }};
             return {sch::KeyDate, std::move(marked)};

@@ -64,16 +64,14 @@ struct ScheduleState {
     ScheduleTab tab = ScheduleTab::Day;
 };
 
-struct ScheduleOrder {
-    int key;
-    RecordFilter filter;
-};
 // The key and filter of the tab: "Day Schedule" the tasks whose next date
 // is the selected day, "All by Category" the picked category's tasks in any
 // letter case, "Selected" the marked tasks (none while nothing can mark).
-ScheduleOrder scheduleOrder(const ScheduleState& state, MarkedTest marked = {});
-// The tasks of `category`, in any letter case.
-RecordFilter categoryFilter(std::string category);
+// The first two keep to their day's or category's range of the key, so
+// that they read only those tasks however large the schedule.
+ViewOrder scheduleOrder(const ScheduleState& state, MarkedTest marked = {});
+// The tasks of `category`, in any letter case, in SCH:KEYCATEGORY order.
+ViewOrder categoryOrder(const std::string& category);
 
 // The task "&Add" starts from: cleared, and on "All by Category" in the
 // picked category. A category browser passes its category with that tab.

@@ -143,8 +143,7 @@ protected:
         return task;
     }
     std::vector<std::int64_t> listed(const ScheduleState& state, MarkedTest marked = {}) {
-        ScheduleOrder order = scheduleOrder(state, std::move(marked));
-        KeyedView view(store.schedule(), order.key, order.filter);
+        KeyedView view(store.schedule(), scheduleOrder(state, std::move(marked)));
         EXPECT_TRUE(view.first(50));
         std::vector<std::int64_t> ids;
         for (const Record& r : view.rows()) ids.push_back(r.number(sch::Id));

@@ -12,7 +12,7 @@ namespace {
 using testing_support::ToDoStore;
 
 std::vector<std::string> listed(ToDoStore& s, int key) {
-    KeyedView view(s.todo(), key);
+    KeyedView view(s.todo(), {key});
     EXPECT_TRUE(view.first(100));
     std::vector<std::string> out;
     for (const Record& r : view.rows()) out.push_back(r.text(tdo::Todo));

@@ -234,7 +234,7 @@ TEST_F(ScriptScreenshotTest, StepList) {
 }
 
 TEST_F(ScriptScreenshotTest, StepForm) {
-    QCoro::Task<StepFormResult> running =
+    QCoro::Task<RecordFormResult> running =
         runUpdateScripting(nullptr, store, FormRequest::Change, keystrokes_, nullptr);
     settle();
     QWidget* window = shownWindow("updateScripting");

@@ -1,7 +1,6 @@
 #include "app/desktop/schedule/category_list_window.h"
 
 #include <QContextMenuEvent>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTableView>
@@ -10,7 +9,6 @@
 #include "app/desktop/schedule/category_schedule_window.h"
 #include "app/desktop/schedule/update_categories_form.h"
 #include "app/desktop/widgets/menu_popup.h"
-#include "app/desktop/widgets/widget_placement.h"
 #include "schedule/category_lists.h"
 #include "schedule/task_records.h"
 #include "store/layout/tables.h"
@@ -90,7 +88,7 @@ Task<void> CategoryListWindow::edit(FormRequest request) {
         if (!stored) co_return;
         category = *stored;
     }
-    const CategoryFormResult result =
+    const RecordFormResult result =
         co_await runUpdateCategories(this, store_, request, std::move(category));
     formReturned(result.response, result.position);
 }
@@ -137,10 +135,7 @@ QCoro::Task<void> runBrowseCategories(BrowserParts parts) {
         co_return;
     }
     auto* window = new CategoryListWindow(nullptr, store, CategoryListWindow::Mode::Browse, &parts);
-    window->show();
-    restorePlacement(*window, kBrowseCategoriesSection);
-    window->start();
-    co_await qCoro(window, &QDialog::finished);
+    co_await showUntilClosed(window);
     window->deleteLater();
     store.releaseTable(store.categories());
 }
@@ -152,11 +147,7 @@ QCoro::Task<std::optional<std::string>> runSelectCategories(QWidget* parent, Rec
         co_return std::nullopt;
     }
     auto* window = new CategoryListWindow(parent, store, CategoryListWindow::Mode::Select);
-    window->setWindowModality(Qt::WindowModal);
-    window->open();
-    restorePlacement(*window, kSelectCategoriesSection);
-    window->start();
-    co_await qCoro(window, &QDialog::finished);
+    co_await showUntilClosed(window);
     std::optional<std::string> picked = window->picked();
     window->deleteLater();
     store.releaseTable(store.categories());

@@ -36,7 +36,7 @@ public:
     CategoryListWindow(QWidget* parent, RecordStore& store, Mode mode,
                        const BrowserParts* parts = nullptr);
 
-    void start();
+    void start() override;
     Mode mode() const { return mode_; }
     // The category picked by "&Select", once picked.
     const std::optional<std::string>& picked() const { return picked_; }

@@ -1,7 +1,6 @@
 #include "app/desktop/schedule/category_schedule_window.h"
 
 #include <QContextMenuEvent>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTableView>
@@ -9,7 +8,6 @@
 
 #include "app/desktop/frame/desktop_services.h"
 #include "app/desktop/widgets/menu_popup.h"
-#include "app/desktop/widgets/widget_placement.h"
 #include "schedule/category_lists.h"
 #include "store/layout/tables.h"
 
@@ -53,7 +51,7 @@ CategoryScheduleWindow::CategoryScheduleWindow(QWidget* parent, BrowserParts par
 }
 
 void CategoryScheduleWindow::start() {
-    list().setOrder(sch::KeyCategory, categoryFilter(category_));
+    list().setOrder(categoryOrder(category_));
     list().setFocus();
 }
 
@@ -90,11 +88,7 @@ QCoro::Task<void> runCategorySchedule(QWidget* parent, BrowserParts parts, std::
         co_return;
     }
     auto* window = new CategoryScheduleWindow(parent, std::move(parts), std::move(category));
-    window->setWindowModality(Qt::WindowModal);
-    window->open();
-    restorePlacement(*window, kBrowseCategoryScheduleSection);
-    window->start();
-    co_await qCoro(window, &QDialog::finished);
+    co_await showUntilClosed(window);
     window->deleteLater();
     store.releaseTable(store.schedule());
 }

@@ -22,7 +22,7 @@ class CategoryScheduleWindow final : public TaskListWindow {
 public:
     CategoryScheduleWindow(QWidget* parent, BrowserParts parts, std::string category);
 
-    void start();
+    void start() override;
     void addTask();
     void changeTask();
     void deleteTask();

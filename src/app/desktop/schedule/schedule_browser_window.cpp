@@ -1,7 +1,6 @@
 #include "app/desktop/schedule/schedule_browser_window.h"
 
 #include <QContextMenuEvent>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabBar>
@@ -15,7 +14,6 @@
 #include "app/desktop/widgets/calendar_window.h"
 #include "app/desktop/widgets/menu_popup.h"
 #include "app/desktop/widgets/message_box_prompter.h"
-#include "app/desktop/widgets/widget_placement.h"
 #include "schedule/run_now.h"
 #include "store/layout/tables.h"
 
@@ -106,8 +104,7 @@ void ScheduleBrowserWindow::rebuild() {
     pickDay_->setVisible(state_.tab == ScheduleTab::Day);
     pickCategory_->setVisible(state_.tab == ScheduleTab::AllByCategory);
     search_->setVisible(state_.tab == ScheduleTab::Selected && parts_.search);
-    ScheduleOrder order = scheduleOrder(state_, parts_.marked);
-    list().setOrder(order.key, std::move(order.filter));
+    list().setOrder(scheduleOrder(state_, parts_.marked));
 }
 
 void ScheduleBrowserWindow::tabChosen(int index) {
@@ -247,11 +244,7 @@ QCoro::Task<void> runBrowseSchedule(BrowserParts parts, bool fullSchedule,
         }
     }
     auto* window = new ScheduleBrowserWindow(nullptr, std::move(parts), openingTab(fullSchedule));
-    window->show();
-    restorePlacement(*window, kBrowseScheduleSection);
-    window->start();
-    if (shown) shown(window);
-    co_await qCoro(window, &QDialog::finished);
+    co_await showUntilClosed(window, std::move(shown));
     window->deleteLater();
     if (tags) store.releaseTable(store.tagFile());
     store.releaseTable(store.schedule());

@@ -34,7 +34,7 @@ class ScheduleBrowserWindow final : public TaskListWindow {
 public:
     ScheduleBrowserWindow(QWidget* parent, BrowserParts parts, ScheduleTab opening);
 
-    void start();
+    void start() override;
     const ScheduleState& state() const { return state_; }
     QTabBar& tabs() { return *tabs_; }
     // The tab of each shown tab position.

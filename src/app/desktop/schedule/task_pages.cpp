@@ -107,7 +107,7 @@ FieldControl option(int field, const QString& name, QWidget* control, const QBut
 }
 
 bool takeEntry(DateTimeEntry* entry, Record& task, int field) {
-    if (!entry->accept()) return false;
+    if (!entry->complete()) return false;
     task.setNumber(field, *entry->value());
     return true;
 }

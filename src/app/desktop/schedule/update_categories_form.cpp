@@ -17,9 +17,8 @@ namespace chronoly {
 
 UpdateCategoriesForm::UpdateCategoriesForm(QWidget* parent, RecordStore& store, FormRequest request,
                                            Record category)
-    : QDialog(parent),
-      record_(category),
-      save_(store, categoryFormKind(store, category.text(cat::Category)), request, category) {
+    : RecordForm(parent, store, categoryFormKind(store, category.text(cat::Category)), request,
+                 category, kUpdateCategoriesSection) {
     setObjectName("UPDATECATEGORIES$QUICKWINDOW");
     setWindowTitle(QString::fromStdString(categoryFormCaption(request)));
 
@@ -45,51 +44,25 @@ UpdateCategoriesForm::UpdateCategoriesForm(QWidget* parent, RecordStore& store, 
 
 Task<void> UpdateCategoriesForm::confirm() {
     takeText(entry_, record_, cat::Category);
-    busy_ = true;
-    const FormOutcome outcome = co_await save_.confirm(record_);
-    busy_ = false;
-    if (outcome.close) {
-        response_ = outcome.response;
-        finish(QDialog::Accepted);
-        co_return;
-    }
+    const bool closed = co_await save();
+    if (closed) co_return;
     // A duplicate name, or another copy's version now shown: back to the entry.
     showText(entry_, record_, cat::Category);
     entry_->setFocus(Qt::OtherFocusReason);
     entry_->selectAll();
 }
 
-void UpdateCategoriesForm::done(int result) {
-    if (busy_) return;
-    finish(result);
-}
-
-void UpdateCategoriesForm::finish(int result) {
-    savePlacement(*this, kUpdateCategoriesSection);
-    QDialog::done(result);
-}
-
-QCoro::Task<CategoryFormResult> runUpdateCategories(QWidget* parent, RecordStore& store,
-                                                    FormRequest request, Record category) {
+QCoro::Task<RecordFormResult> runUpdateCategories(QWidget* parent, RecordStore& store,
+                                                  FormRequest request, Record category) {
     if (request == FormRequest::Delete) {
-        FormSave save(store, categoryFormKind(store, category.text(cat::Category)), request,
-                      category);
-        const FormOutcome outcome = co_await save.confirm(category);
-        co_return CategoryFormResult{outcome.response, {}};
+        FormKind kind = categoryFormKind(store, category.text(cat::Category));
+        co_return co_await deleteWithoutForm(store, std::move(kind), std::move(category));
     }
     if (request == FormRequest::Insert) category = Record(categoriesTable());
     auto* window = new UpdateCategoriesForm(parent, store, request, std::move(category));
-    window->setWindowModality(Qt::WindowModal);
-    window->open();
-    restorePlacement(*window, kUpdateCategoriesSection);
+    openForm(*window);
     window->entry()->setFocus(Qt::OtherFocusReason);
-    co_await qCoro(window, &QDialog::finished);
-    CategoryFormResult result{window->response(), {}};
-    if (result.response == FormResponse::Completed) {
-        result.position = TableHandle::positionOf(window->record());
-    }
-    window->deleteLater();
-    co_return result;
+    co_return co_await formClosed(window);
 }
 
 }  // namespace chronoly

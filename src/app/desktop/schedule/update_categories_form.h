@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <string>
 
+#include "app/desktop/widgets/record_form.h"
 #include "runtime/task.h"
 #include "store/records/form_save.h"
 #include "store/records/record_store.h"
@@ -18,37 +19,21 @@ class QLineEdit;
 
 namespace chronoly {
 
-struct CategoryFormResult {
-    FormResponse response = FormResponse::Cancelled;
-    // Where the category is stored, after an insert or change that completed.
-    std::string position;
-};
-
 // Insert starts from a blank category; Change and Delete take it as read.
 // REQUIRES: the Categories table is open, and `store` outlives the call.
-QCoro::Task<CategoryFormResult> runUpdateCategories(QWidget* parent, RecordStore& store,
-                                                    FormRequest request, Record category);
+QCoro::Task<RecordFormResult> runUpdateCategories(QWidget* parent, RecordStore& store,
+                                                  FormRequest request, Record category);
 
-class UpdateCategoriesForm final : public QDialog {
+class UpdateCategoriesForm final : public RecordForm {
     Q_OBJECT
 public:
     UpdateCategoriesForm(QWidget* parent, RecordStore& store, FormRequest request, Record category);
-    FormResponse response() const { return response_; }
-    const Record& record() const { return record_; }
     QLineEdit* entry() const { return entry_; }
-
-public slots:
-    void done(int result) override;
 
 private:
     Task<void> confirm();
-    void finish(int result);
 
-    Record record_;
-    FormSave save_;
-    FormResponse response_ = FormResponse::Cancelled;
     QLineEdit* entry_ = nullptr;
-    bool busy_ = false;
 };
 
 }  // namespace chronoly

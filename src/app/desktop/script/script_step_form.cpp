@@ -90,10 +90,7 @@ QWidget* page(const char* name, std::initializer_list<std::pair<const char*, QWi
 
 ScriptStepForm::ScriptStepForm(QWidget* parent, RecordStore& store, FormRequest request,
                                Record step, std::function<void(QWidget*)> viewKeyList)
-    : QDialog(parent),
-      store_(store),
-      record_(step),
-      save_(store, scriptingFormKind(store), request, step),
+    : RecordForm(parent, store, scriptingFormKind(store), request, step, kUpdateScriptingSection),
       viewKeyList_(std::move(viewKeyList)) {
     setObjectName("updateScripting");
     setWindowTitle(request == FormRequest::Insert ? "Adding Scripting" : "Changing Scripting");
@@ -249,17 +246,10 @@ Task<void> ScriptStepForm::checkTask() {
 }
 
 Task<void> ScriptStepForm::confirm() {
-    busy_ = true;
-    const FormOutcome outcome = co_await save_.confirm(record_);
-    busy_ = false;
-    if (outcome.close) {
-        response_ = outcome.response;
-        settled_ = true;
-        finish(QDialog::Accepted);
-        co_return;
-    }
+    const bool closed = co_await save();
+    settled_ = closed;
     // After a change made elsewhere the record holds that version now.
-    showRecord();
+    if (!closed) showRecord();
 }
 
 Task<void> ScriptStepForm::cancel(int result) {
@@ -282,39 +272,23 @@ void ScriptStepForm::done(int result) {
     finish(result);
 }
 
-void ScriptStepForm::finish(int result) {
-    savePlacement(*this, kUpdateScriptingSection);
-    QDialog::done(result);
-}
-
-QCoro::Task<StepFormResult> runUpdateScripting(QWidget* parent, RecordStore& store,
-                                               FormRequest request, Record step,
-                                               std::function<void(QWidget*)> viewKeyList) {
+QCoro::Task<RecordFormResult> runUpdateScripting(QWidget* parent, RecordStore& store,
+                                                 FormRequest request, Record step,
+                                                 std::function<void(QWidget*)> viewKeyList) {
     if (request == FormRequest::Delete) {
-        FormSave save(store, scriptingFormKind(store), request, step);
-        const FormOutcome outcome = co_await save.confirm(step);
-        co_return StepFormResult{outcome.response, {}};
+        co_return co_await deleteWithoutForm(store, scriptingFormKind(store), std::move(step));
     }
     if (request == FormRequest::Insert) {
         const auto taskId = static_cast<std::int32_t>(step.number(scr::Id));
         std::optional<Record> primed = co_await primeNewStep(store, taskId);
-        if (!primed) co_return StepFormResult{};
+        if (!primed) co_return RecordFormResult{};
         step = std::move(*primed);
     }
     auto* window =
         new ScriptStepForm(parent, store, request, std::move(step), std::move(viewKeyList));
-    window->open();
-    restorePlacement(*window, kUpdateScriptingSection);
+    openForm(*window);
     co_await window->checkTask();
-    co_await qCoro(window, &QDialog::finished);
-    StepFormResult result{window->response(), {}};
-    if (result.response == FormResponse::Completed) {
-        result.position = TableHandle::positionOf(window->record());
-    }
-    // Later, not now: the window may be finishing from inside one of its
-    // own buttons' signals.
-    window->deleteLater();
-    co_return result;
+    co_return co_await formClosed(window);
 }
 
 }  // namespace chronoly

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "app/desktop/widgets/record_form.h"
 #include "runtime/task.h"
 #include "store/layout/record.h"
 #include "store/records/form_save.h"
@@ -29,12 +30,6 @@ inline constexpr const char* kUpdateScriptingSection = "UpdateScripting";
 // The form's tab pages, in their order.
 enum class StepPage { Keystrokes, Wait, Focus, Dde, Close };
 
-struct StepFormResult {
-    FormResponse response = FormResponse::Cancelled;
-    // Where the step is stored, after an insert or change that completed.
-    std::string position;
-};
-
 // Runs the form for `request`:
 //   Insert: `step` names the task in SCR:ID; a new step is reserved at the
 //           end of its script before the form opens (nothing opens when
@@ -44,11 +39,11 @@ struct StepFormResult {
 // `viewKeyList` opens the list of key names over the form.
 // REQUIRES: the Scripting table is open (the step list holds it), and
 // `store` outlives the call.
-QCoro::Task<StepFormResult> runUpdateScripting(QWidget* parent, RecordStore& store,
-                                               FormRequest request, Record step,
-                                               std::function<void(QWidget*)> viewKeyList);
+QCoro::Task<RecordFormResult> runUpdateScripting(QWidget* parent, RecordStore& store,
+                                                 FormRequest request, Record step,
+                                                 std::function<void(QWidget*)> viewKeyList);
 
-class ScriptStepForm final : public QDialog {
+class ScriptStepForm final : public RecordForm {
     Q_OBJECT
 public:
     ScriptStepForm(QWidget* parent, RecordStore& store, FormRequest request, Record step,
@@ -57,10 +52,8 @@ public:
     // Tells the user when the step belongs to no task; the form stays usable.
     Task<void> checkTask();
 
-    FormResponse response() const { return response_; }
-    const Record& record() const { return record_; }
-
 public slots:
+    // Closing in any way but OK cancels, which takes back a new step.
     void done(int result) override;
 
 private:
@@ -71,13 +64,8 @@ private:
     void showActionPage(int action);
     Task<void> confirm();
     Task<void> cancel(int result);
-    void finish(int result);
 
-    RecordStore& store_;
-    Record record_;
-    FormSave save_;
     std::function<void(QWidget*)> viewKeyList_;
-    FormResponse response_ = FormResponse::Cancelled;
 
     QButtonGroup* actions_ = nullptr;
     QTabWidget* pages_ = nullptr;
@@ -89,8 +77,6 @@ private:
     QLineEdit* ddeTopic_ = nullptr;
     QLineEdit* ddeCommand_ = nullptr;
 
-    // A save, a cancel or a message of the form is under way.
-    bool busy_ = false;
     // The form's outcome is settled; the next done() closes it.
     bool settled_ = false;
 };

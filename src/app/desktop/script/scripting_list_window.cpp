@@ -157,7 +157,7 @@ Task<void> ScriptingListWindow::edit(FormRequest request) {
         }
     }
     std::function<void(QWidget*)> viewKeyList = viewKeyList_;
-    const StepFormResult result =
+    const RecordFormResult result =
         co_await runUpdateScripting(this, store_, request, std::move(step), std::move(viewKeyList));
     if (!result.position.empty()) highlight = result.position;
     co_await reload(highlight);

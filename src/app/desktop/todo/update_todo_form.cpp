@@ -20,10 +20,7 @@ namespace chronoly {
 
 UpdateTodoForm::UpdateTodoForm(QWidget* parent, RecordStore& store, FormRequest request,
                                Record item)
-    : QDialog(parent),
-      store_(store),
-      record_(item),
-      save_(store, todoFormKind(store), request, item) {
+    : RecordForm(parent, store, todoFormKind(store), request, item, kUpdateTodoSection) {
     setObjectName("UPDATETODO$QUICKWINDOW");
     setWindowTitle(request == FormRequest::Insert ? "Adding To Do Item" : "Changing To Do Item");
 
@@ -92,50 +89,21 @@ Task<void> UpdateTodoForm::confirm() {
     record_.setText(tdo::Todo, text_->text().toStdString());
     record_.setNumber(tdo::Priority, priority_->value());
     record_.setFlag(tdo::Done, done_->isChecked());
-    busy_ = true;
-    const FormOutcome outcome = co_await save_.confirm(record_);
-    busy_ = false;
-    if (outcome.close) {
-        response_ = outcome.response;
-        settled_ = true;
-        finish(QDialog::Accepted);
-        co_return;
-    }
+    const bool closed = co_await save();
     // After another copy's change the record holds that version now.
-    showRecord();
+    if (!closed) showRecord();
 }
 
-void UpdateTodoForm::done(int result) {
-    if (busy_) return;
-    // Cancel and closing write nothing.
-    finish(result);
-}
-
-void UpdateTodoForm::finish(int result) {
-    savePlacement(*this, kUpdateTodoSection);
-    QDialog::done(result);
-}
-
-QCoro::Task<ToDoFormResult> runUpdateTodo(QWidget* parent, RecordStore& store, FormRequest request,
-                                          Record item) {
+QCoro::Task<RecordFormResult> runUpdateTodo(QWidget* parent, RecordStore& store,
+                                            FormRequest request, Record item) {
     if (request == FormRequest::Delete) {
         // No form and no question: the item goes at once.
-        FormSave save(store, todoFormKind(store), request, item);
-        const FormOutcome outcome = co_await save.confirm(item);
-        co_return ToDoFormResult{outcome.response, {}};
+        co_return co_await deleteWithoutForm(store, todoFormKind(store), std::move(item));
     }
     if (request == FormRequest::Insert) item = newToDoItem();
     auto* window = new UpdateTodoForm(parent, store, request, std::move(item));
-    window->setWindowModality(Qt::WindowModal);
-    window->open();
-    restorePlacement(*window, kUpdateTodoSection);
-    co_await qCoro(window, &QDialog::finished);
-    ToDoFormResult result{window->response(), {}};
-    if (result.response == FormResponse::Completed) {
-        result.position = TableHandle::positionOf(window->record());
-    }
-    window->deleteLater();
-    co_return result;
+    openForm(*window);
+    co_return co_await formClosed(window);
 }
 
 }  // namespace chronoly

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <string>
 
+#include "app/desktop/widgets/record_form.h"
 #include "runtime/task.h"
 #include "store/layout/record.h"
 #include "store/records/form_save.h"
@@ -20,29 +21,18 @@ class QSpinBox;
 
 namespace chronoly {
 
-struct ToDoFormResult {
-    FormResponse response = FormResponse::Cancelled;
-    // Where the item is stored, after an insert or change that completed.
-    std::string position;
-};
-
 // Insert starts from a new item (priority 5); Change and Delete take the
 // item as read from the table.
 // REQUIRES: the ToDo table is open, and `store` outlives the call.
-QCoro::Task<ToDoFormResult> runUpdateTodo(QWidget* parent, RecordStore& store, FormRequest request,
-                                          Record item);
+QCoro::Task<RecordFormResult> runUpdateTodo(QWidget* parent, RecordStore& store,
+                                            FormRequest request, Record item);
 
-class UpdateTodoForm final : public QDialog {
+class UpdateTodoForm final : public RecordForm {
     Q_OBJECT
 public:
     UpdateTodoForm(QWidget* parent, RecordStore& store, FormRequest request, Record item);
 
-    FormResponse response() const { return response_; }
-    const Record& record() const { return record_; }
     QSpinBox* priority() const { return priority_; }
-
-public slots:
-    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,17 +43,10 @@ private:
     // it. True when it is good.
     Task<bool> checkPriority();
     Task<void> confirm();
-    void finish(int result);
 
-    RecordStore& store_;
-    Record record_;
-    FormSave save_;
-    FormResponse response_ = FormResponse::Cancelled;
     QLineEdit* text_ = nullptr;
     QSpinBox* priority_ = nullptr;
     QCheckBox* done_ = nullptr;
-    bool busy_ = false;
-    bool settled_ = false;
 };
 
 }  // namespace chronoly

@@ -1,11 +1,7 @@
 #include "app/desktop/widgets/date_time_entry.h"
 
-#include <QApplication>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <cassert>
-
-#include "app/desktop/widgets/moved_on.h"
 
 namespace chronoly {
 
@@ -16,9 +12,8 @@ constexpr long long kMinute = 6000;
 }  // namespace
 
 DateTimeEntry::DateTimeEntry(std::string_view picture, QWidget* parent)
-    : QLineEdit(parent), picture_(Picture::fromToken(picture).value_or(Picture{})) {
+    : PictureEntry(picture, parent) {
     assert(picture_.kind == Picture::Kind::Date || picture_.kind == Picture::Kind::Time);
-    setMaxLength(picture_.width);
     connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
 }
 
@@ -42,28 +37,13 @@ std::optional<long long> DateTimeEntry::value() const {
     return parsed();
 }
 
-bool DateTimeEntry::accept() {
-    if (!edited_) return true;
-    const std::optional<long long> value = parsed();
-    if (!value) {
-        QApplication::beep();
-        setFocus(Qt::OtherFocusReason);
-        emit refused();
-        return false;
-    }
-    setValue(*value);
-    emit accepted(*value);
-    return true;
-}
-
 void DateTimeEntry::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // Enter completes the entry; it does not also press the
             // window's default button.
-            edited_ = true;
-            accept();
+            completeOnEnter();
             event->accept();
             return;
         case Qt::Key_Up:
@@ -82,11 +62,6 @@ void DateTimeEntry::keyPressEvent(QKeyEvent* event) {
             break;
     }
     QLineEdit::keyPressEvent(event);
-}
-
-void DateTimeEntry::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    if (userMovedOn(event->reason()) && edited_) accept();
 }
 
 }  // namespace chronoly

@@ -8,15 +8,14 @@
 // A value the picture cannot show (such as a negative time derived from a
 // setting) stays as it is until the user edits the entry.
 
-#include <QLineEdit>
 #include <optional>
 #include <string_view>
 
-#include "runtime/picture.h"
+#include "app/desktop/widgets/picture_entry.h"
 
 namespace chronoly {
 
-class DateTimeEntry final : public QLineEdit {
+class DateTimeEntry final : public PictureEntry {
     Q_OBJECT
 public:
     // REQUIRES: `picture` is a date or time picture.
@@ -27,24 +26,15 @@ public:
     // The value the entry stands for: the one last set or accepted while
     // the text is unchanged, else the text's if it fits the picture.
     std::optional<long long> value() const;
-    // Completes a pending edit as leaving the entry would: false when the
-    // text does not fit (the entry has beeped and has the focus).
-    bool accept();
-
-signals:
-    void accepted(long long value);
-    void refused();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    std::optional<long long> parsed() const override;
+    // Shown again in the picture.
+    void took(long long value) override { setValue(value); }
 
 private:
-    std::optional<long long> parsed() const;
-
-    Picture picture_;
     long long value_ = 0;
-    bool edited_ = false;
 };
 
 }  // namespace chronoly

@@ -1,5 +1,6 @@
 #include "app/desktop/widgets/list_window.h"
 
+#include <QCoroSignal>
 #include <QEvent>
 #include <QPushButton>
 
@@ -8,7 +9,7 @@
 namespace chronoly {
 
 ListWindow::ListWindow(QWidget* parent, RecordStore& store, Table& table, const char* section)
-    : QDialog(parent), store_(store), table_(table), section_(section) {}
+    : QDialog(parent), store_(store), table_(table), section_(section), tableName_(table.name()) {}
 
 void ListWindow::setList(PagedList* list) {
     list_ = list;
@@ -31,7 +32,7 @@ Task<std::optional<Record>> ListWindow::highlighted() {
     Record record = table_.newRecord();
     const std::string position = list_->currentPosition();
     if (!position.empty() && table_.reget(position, record)) co_return record;
-    co_await store_.showWarning(35, table_.name());
+    co_await store_.showWarning(35, tableName_);
     list_->redisplay();
     co_return std::nullopt;
 }
@@ -59,7 +60,7 @@ void ListWindow::readFailed() {
     closing_ = true;
     if (busy_) return;  // the command under way closes the window at its end
     busy_ = true;
-    startDetached(store_.showWarning(35, table_.name()), [this](int) {
+    startDetached(store_.showWarning(35, tableName_), [this](int) {
         busy_ = false;
         done(QDialog::Rejected);
     });
@@ -79,6 +80,19 @@ void ListWindow::done(int result) {
     closing();
     savePlacement(*this, section_);
     QDialog::done(result);
+}
+
+QCoro::Task<void> showUntilClosed(ListWindow* window, std::function<void(QWidget*)> shown) {
+    if (window->parentWidget() != nullptr) {
+        window->setWindowModality(Qt::WindowModal);
+        window->open();
+    } else {
+        window->show();
+    }
+    restorePlacement(*window, window->section());
+    window->start();
+    if (shown) shown(window);
+    co_await qCoro(window, &QDialog::finished);
 }
 
 }  // namespace chronoly

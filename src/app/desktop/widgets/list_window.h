@@ -7,7 +7,9 @@
 // whenever the window gets the focus back, and the placement saved under
 // the window's section when it closes.
 
+#include <QCoroTask>
 #include <QDialog>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +27,8 @@ class ListWindow : public QDialog {
 public:
     ListWindow(QWidget* parent, RecordStore& store, Table& table, const char* section);
 
+    // Fills the list for the first time, once the window is shown.
+    virtual void start() = 0;
     PagedList& list() { return *list_; }
     // One command at a time; false while another runs.
     bool busy() const { return busy_; }
@@ -50,6 +54,8 @@ protected:
     QPushButton* commandButton(const char* text, const char* name);
     // Said before the placement is saved, e.g. column widths.
     virtual void closing() {}
+    // The table as warning 35 names it; its declared name unless told.
+    void nameTableAs(std::string name) { tableName_ = std::move(name); }
 
     RecordStore& store_;
     Table& table_;
@@ -58,9 +64,16 @@ private:
     void readFailed();
 
     const char* section_;
+    std::string tableName_;
     PagedList* list_ = nullptr;
     bool busy_ = false;
     bool closing_ = false;
 };
+
+// Shows `window` where its placement under its section left it: over its
+// parent, window-modal, when it has one, else beside the frame. Then fills
+// its list, tells `shown` and waits until it closes. The caller deletes it
+// later (it may be finishing from inside one of its own buttons' signals).
+QCoro::Task<void> showUntilClosed(ListWindow* window, std::function<void(QWidget*)> shown = {});
 
 }  // namespace chronoly

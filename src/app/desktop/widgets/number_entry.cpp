@@ -1,18 +1,13 @@
 #include "app/desktop/widgets/number_entry.h"
 
-#include <QApplication>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <cassert>
-
-#include "app/desktop/widgets/moved_on.h"
 
 namespace chronoly {
 
 NumberEntry::NumberEntry(std::string_view picture, QWidget* parent)
-    : QLineEdit(parent), picture_(Picture::fromToken(picture).value_or(Picture{})) {
+    : PictureEntry(picture, parent) {
     assert(picture_.kind == Picture::Kind::Number);
-    setMaxLength(picture_.width);
     if (!picture_.leftAligned) setAlignment(Qt::AlignRight);
     // Any change counts, typed or set by assistive technology; setNumber()
     // clears the mark after its own.
@@ -36,26 +31,11 @@ std::optional<long long> NumberEntry::number() const {
     return value;
 }
 
-bool NumberEntry::finishEditing() {
-    const std::optional<long long> value = number();
-    if (!value) {
-        QApplication::beep();
-        setFocus(Qt::OtherFocusReason);
-        emit refused();
-        return false;
-    }
-    edited_ = false;
-    emit accepted(*value);
-    return true;
-}
-
-bool NumberEntry::complete() { return !edited_ || finishEditing(); }
-
 void NumberEntry::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter completes the entry; where asked, a value that fits goes on
         // to the window's default button (the line edit passes Enter on).
-        if (finishEditing() && enterPressesDefault_) {
+        if (completeOnEnter() && enterPressesDefault_) {
             QLineEdit::keyPressEvent(event);
         } else {
             event->accept();
@@ -66,17 +46,11 @@ void NumberEntry::keyPressEvent(QKeyEvent* event) {
                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (typing && !hasSelectedText() && text().size() >= maxLength()) {
         // More than the picture holds: refused as any other misfit is.
-        QApplication::beep();
-        emit refused();
+        refuse();
         event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);
-}
-
-void NumberEntry::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    if (userMovedOn(event->reason()) && edited_) finishEditing();
 }
 
 }  // namespace chronoly

@@ -4,16 +4,15 @@
 // user is done with it (Enter, or leaving it after a change) it either
 // accepts a value that fits the picture or beeps and keeps the focus.
 
-#include <QLineEdit>
 #include <limits>
 #include <optional>
 #include <string_view>
 
-#include "runtime/picture.h"
+#include "app/desktop/widgets/picture_entry.h"
 
 namespace chronoly {
 
-class NumberEntry final : public QLineEdit {
+class NumberEntry final : public PictureEntry {
     Q_OBJECT
 public:
     // REQUIRES: `picture` is a number picture.
@@ -30,28 +29,14 @@ public:
     void setNumber(long long value);
     // The value the text stands for now, if it fits the picture.
     std::optional<long long> number() const;
-    // Completes a change not yet completed, as leaving the entry would:
-    // false when the text does not fit (the entry has beeped and kept the
-    // focus). A window calls it before it acts on the value.
-    bool complete();
-
-signals:
-    void accepted(long long value);
-    // The text does not fit; the entry has beeped and kept the focus.
-    void refused();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    std::optional<long long> parsed() const override { return number(); }
 
 private:
-    // True when the text was accepted or was unchanged.
-    bool finishEditing();
-
-    Picture picture_;
     long long low_ = std::numeric_limits<long long>::min();
     long long high_ = std::numeric_limits<long long>::max();
-    bool edited_ = false;
     bool enterPressesDefault_ = false;
 };
 

@@ -22,7 +22,7 @@ int characterWidth(const QWidget& w) { return w.fontMetrics().averageCharWidth()
 }  // namespace
 
 PagedList::PagedList(Table& table, int key, ListColumns columns, QWidget* parent)
-    : QWidget(parent), view_(table, key) {
+    : QWidget(parent), view_(table, {key}) {
     const ListColumns shownColumns = columns;
     model_ = new RecordPageModel(std::move(columns), view_.rows(), this);
     grid_ = new QTableView(this);
@@ -97,8 +97,8 @@ bool PagedList::shown(bool ok, int row) {
     return ok;
 }
 
-bool PagedList::setOrder(int key, RecordFilter filter) {
-    view_.setOrder(key, std::move(filter));
+bool PagedList::setOrder(ViewOrder order) {
+    view_.setOrder(std::move(order));
     return shown(view_.first(pageRows()), 0);
 }
 

@@ -42,8 +42,8 @@ public:
     // menuChosen().
     void setPopupMenu(std::string text, std::vector<std::string> needRecord);
 
-    // A new order and filter; the list is read from its start.
-    bool setOrder(int key, RecordFilter filter = {});
+    // A new order, filter and range; the list is read from its start.
+    bool setOrder(ViewOrder order);
     // Rebuilt and positioned on the record at `position` (as `value` was
     // last seen); from the start when `position` is empty.
     bool reload(const std::string& position = {}, const std::optional<Record>& value = {});

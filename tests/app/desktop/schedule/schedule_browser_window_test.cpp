@@ -229,6 +229,83 @@ TEST_F(BrowserTest, TheEmptyListOffersOnlyAdd) {
                                                             {"Run &Now", false}}));
 }
 
+// Another copy of the program on the same record file changes, moves and
+// deletes listed tasks; the list shows each on its next redisplay, and a
+// change saved over theirs is reported as the form's save reports it.
+TEST_F(BrowserTest, AnotherCopysChangesShowOnRedisplayAndEditingOverThemIsReported) {
+    for (const std::int32_t id : {1, 2, 3}) {
+        addTask(id, [&](Record& t) { t.setNumber(sch::Date, kToday); });
+    }
+    ScheduleBrowserWindow* win = openBrowser(false);
+    ASSERT_NE(win, nullptr);
+    PagedList& list = win->list();
+    EXPECT_EQ(ids(list), (std::vector<std::int64_t>{1, 2, 3}));
+
+    RecordFileRegistry otherCopy{fs};
+    TableHandle theirs(scheduleTable(), otherCopy);
+    ASSERT_TRUE(theirs.open().ok());
+    const auto inTheOtherCopy = [&](std::int64_t id, const std::function<void(Record&)>& change) {
+        Record task(scheduleTable());
+        ASSERT_TRUE(theirs.positionByKey(sch::KeyId).ok());
+        while (theirs.next(task).ok() && task.number(sch::Id) != id) {
+        }
+        ASSERT_EQ(task.number(sch::Id), id);
+        if (!change) {
+            ASSERT_TRUE(theirs.erase().ok());
+            return;
+        }
+        change(task);
+        ASSERT_TRUE(theirs.put(task).ok());
+    };
+    inTheOtherCopy(1, [](Record& t) { t.setText(sch::Description, "Back up twice"); });
+    inTheOtherCopy(2, {});
+    inTheOtherCopy(3, [&](Record& t) { t.setNumber(sch::Date, kToday + 1); });
+
+    // The window gets the focus back from another one.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    settle();
+    win->activateWindow();
+    settle();
+    ASSERT_TRUE(win->isActiveWindow());
+    EXPECT_EQ(ids(list), (std::vector<std::int64_t>{1}));
+    RecordPageModel& model = list.model();
+    EXPECT_EQ(model.data(model.index(0, 4), Qt::DisplayRole).toString(), "Back up twice");
+
+    // Changed again over there while the form is open on it here.
+    click(win, "changeButton");
+    TaskDialog* changing = form();
+    ASSERT_NE(changing, nullptr);
+    EXPECT_EQ(changing->editor().task().text(sch::Description), "Back up twice");
+    inTheOtherCopy(1, [](Record& t) { t.setText(sch::Command, "backup.sh --full"); });
+    auto* description = changing->findChild<QLineEdit*>("description");
+    ASSERT_NE(description, nullptr);
+    description->selectAll();
+    QTest::keyClicks(description, "Back up thrice");
+    click(changing, "okButton");
+    ASSERT_EQ(storePrompter.shown.size(), 1u);
+    EXPECT_EQ(storePrompter.shown[0].caption, "Update Operation Error");
+    ASSERT_EQ(form(), changing);  // still open, now on their version
+    EXPECT_EQ(changing->editor().task().text(sch::Command), "backup.sh --full");
+    EXPECT_EQ(stored().at(1).text(sch::Description), "Back up twice");
+    changing->reject();
+    settle();
+    EXPECT_EQ(stored().at(1).text(sch::Command), "backup.sh --full");
+
+    // Deleted over there while still listed here: no form opens on it, the
+    // user is told the record could not be read, and the list shows the
+    // table as it is; the window stays.
+    inTheOtherCopy(1, {});
+    storePrompter.shown.clear();
+    click(win, "changeButton");
+    EXPECT_EQ(form(), nullptr);
+    ASSERT_EQ(storePrompter.shown.size(), 1u);
+    EXPECT_EQ(storePrompter.shown[0].caption, "Record Retrieval Error");
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_TRUE(win->isVisible());
+}
+
 class CategoriesTest : public BrowserTest {
 protected:
     CategoryListWindow* openCategories() {
