@@ -170,7 +170,7 @@ private:
         const auto page = [&](const RecordFilter& filter, std::size_t* rows) {
             std::vector<double> seconds;
             for (std::size_t run = 0; run < runs; ++run) {
-                KeyedView view(store_.schedule(), sch::KeyDate, filter);
+                KeyedView view(store_.schedule(), ViewOrder{sch::KeyDate, filter});
                 const auto start = Clock::now();
                 if (!view.first(kPageRows)) fail("Cannot read a page");
                 const std::chrono::duration<double> took = Clock::now() - start;
