@@ -119,6 +119,15 @@ std::vector<Entry> freeMapEntries(const std::vector<Extent>& extents, std::uint3
     return entries;
 }
 
+std::vector<std::uint8_t> encodeFreeMapPage(std::span<const Extent> extents, std::uint32_t ownSpace,
+                                            std::uint32_t nextPage) {
+    EntryBlock entries;
+    entries.reserve((extents.size() + 1) * 12, extents.size() + 1);
+    for (const Extent& e : extents) entries.append(bigEndian32(e.offset), littleEndian32(e.length));
+    entries.append(kFreeMapTrailerKey, littleEndian32(ownSpace) + littleEndian32(nextPage));
+    return encodePage(0, {}, entries);
+}
+
 bool readFreeMapPage(const Page& page, std::vector<Extent>* extents, std::uint32_t* ownSpace,
                      std::uint32_t* nextPage) {
     if (page.level != 0 || page.entries.empty()) return false;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "store/file/entry_tree.h"
@@ -55,6 +56,9 @@ std::uint32_t freeMapPageSpace(std::size_t extentCount);
 // Entries of one map page.
 std::vector<Entry> freeMapEntries(const std::vector<Extent>& extents, std::uint32_t ownSpace,
                                   std::uint32_t nextPage);
+// The same page encoded, built in one block without an allocation per extent.
+std::vector<std::uint8_t> encodeFreeMapPage(std::span<const Extent> extents, std::uint32_t ownSpace,
+                                            std::uint32_t nextPage);
 
 // Reads a decoded map page back; false when the page is not a well-formed
 // map page.

@@ -400,18 +400,18 @@ Status RecordFile::writeCommit() {
     if (!s.ok()) return s;
 
     // Pages go only where the committed state has nothing: if this change
-    // is cut short, the state before it is still whole.
-    FreeSpace available = free_;
+    // is cut short, the state before it is still whole. The map of free
+    // space is changed in place rather than copied at every commit; a
+    // commit that fails leaves it to be read afresh (abandonChange).
     std::uint32_t end = state_.endOffset;
-    Writer writer(*file_, available, end, writeBuffer_);
+    Writer writer(*file_, free_, end, writeBuffer_);
     std::uint32_t root = 0;
     s = tree_.flush(writer, &root);
     if (!s.ok()) return s;
 
     // Space freed by this change is usable from the next change on.
-    std::vector<Extent> pending = tree_.superseded();
-    pending.insert(pending.end(), freeMapPages_.begin(), freeMapPages_.end());
-    std::size_t estimate = available.extentCount() + pending.size();
+    const std::vector<Extent>& superseded = tree_.superseded();
+    const std::size_t estimate = free_.extentCount() + superseded.size() + freeMapPages_.size();
 
     // Set aside room for the new free-space map before listing the space,
     // since setting it aside changes what is free.
@@ -426,21 +426,18 @@ Status RecordFile::writeCommit() {
         if (!s.ok()) return s;
         mapPages.push_back({offset, space});
     }
-    FreeSpace next = available;
-    for (const Extent& e : pending) next.release(e);
-    end = next.trimEnd(end);
+    for (const Extent& e : superseded) free_.release(e);
+    for (const Extent& e : freeMapPages_) free_.release(e);
+    end = free_.trimEnd(end);
 
-    std::vector<Extent> extents = next.extents();
+    const std::vector<Extent> extents = free_.extents();
     std::size_t taken = 0;
     for (std::size_t i = 0; i < mapPages.size(); ++i) {
         const std::size_t count = std::min(perPage, extents.size() - taken);
-        std::vector<Extent> chunk(extents.begin() + static_cast<std::ptrdiff_t>(taken),
-                                  extents.begin() + static_cast<std::ptrdiff_t>(taken + count));
-        taken += count;
         const std::uint32_t nextPage = i + 1 < mapPages.size() ? mapPages[i + 1].offset : 0;
-        Page page;
-        page.entries = freeMapEntries(chunk, mapPages[i].length, nextPage);
-        std::vector<std::uint8_t> bytes = encodePage(page);
+        std::vector<std::uint8_t> bytes = encodeFreeMapPage(
+            std::span(extents).subspan(taken, count), mapPages[i].length, nextPage);
+        taken += count;
         assert(paddedPageSize(bytes.size()) <= mapPages[i].length);
         writer.write(mapPages[i].offset, bytes);
     }
@@ -469,7 +466,6 @@ Status RecordFile::writeCommit() {
     header_ = header;
     state_ = state;
     tree_.committed();
-    free_ = std::move(next);
     freeMapPages_ = std::move(mapPages);
     freeSpaceLoaded_ = true;
     return Status::success();
