@@ -506,9 +506,8 @@ Status EntryTree::flushNode(Node& node, PageWriter& writer) {
         }
         if (c) node.childAddresses[i] = c->address;
     }
-    std::vector<std::uint8_t> bytes =
-        encodePage(static_cast<std::uint8_t>(node.level), node.childAddresses, node.entries);
-    Status s = writer.writePage(bytes, &node.address, &node.spaceBytes);
+    encodePage(static_cast<std::uint8_t>(node.level), node.childAddresses, node.entries, encoded_);
+    Status s = writer.writePage(encoded_, &node.address, &node.spaceBytes);
     if (!s.ok()) return s;
     node.dirty = false;
     loaded_.erase(node.address);  // whatever was known at this address is gone

@@ -40,7 +40,8 @@ public:
 };
 
 // Where flush() writes them: places `bytes` (an encoded page whose address
-// field is still 0) somewhere in the file and reports where.
+// field is still 0) somewhere in the file and reports where. The bytes are
+// the tree's to reuse once the call returns.
 class PageWriter {
 public:
     virtual ~PageWriter() = default;
@@ -176,7 +177,8 @@ private:
     NodePtr root_;       // null until loaded; the current tree
     NodePtr committed_;  // the root of the committed tree
     std::vector<Extent> superseded_;
-    std::vector<NodePtr> replaced_;  // committed pages the change copied
+    std::vector<NodePtr> replaced_;      // committed pages the change copied
+    std::vector<std::uint8_t> encoded_;  // the page being written, kept for its memory
     std::uint64_t generation_ = 0;
     bool disordered_ = false;
     std::unordered_map<std::uint32_t, std::weak_ptr<Node>> loaded_;  // pages read, by address

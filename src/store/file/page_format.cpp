@@ -309,12 +309,19 @@ std::size_t expandedPageSize(const Page& page) {
 
 std::vector<std::uint8_t> encodePage(std::uint8_t level, std::span<const std::uint32_t> children,
                                      const EntryBlock& entries) {
+    std::vector<std::uint8_t> out;
+    encodePage(level, children, entries, out);
+    return out;
+}
+
+void encodePage(std::uint8_t level, std::span<const std::uint32_t> children,
+                const EntryBlock& entries, std::vector<std::uint8_t>& out) {
     assert(level == 0 ? children.empty() : children.size() == entries.size() + 1);
     assert(entries.size() <= kMaxU16 && children.size() <= kMaxU16);
     const std::size_t prefix = kPageHeaderSize + kChildAddressSize * children.size();
     // The body is packed in place behind the header and child table, and
     // replaced by its run-length packed form only when that is shorter.
-    std::vector<std::uint8_t> out;
+    out.clear();
     out.reserve(paddedPageSize(prefix + entries.boundSize()));
     appendU32(out, 0);
     out.resize(kPageHeaderSize);
@@ -337,7 +344,6 @@ std::vector<std::uint8_t> encodePage(std::uint8_t level, std::span<const std::ui
     put16(8, entries.size());
     put16(10, children.size());
     out[12] = level;
-    return out;
 }
 
 std::vector<std::uint8_t> encodePage(const Page& page) {
