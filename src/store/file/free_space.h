@@ -37,8 +37,11 @@ public:
     bool overlaps(Extent extent) const;
 
 private:
-    void insert(std::uint32_t offset, std::uint32_t length);
     void erase(std::map<std::uint32_t, std::uint32_t>::iterator it);
+    // Gives the extent at `it` a new start and length in both indexes,
+    // reusing its nodes. REQUIRES: it keeps its place in offset order.
+    void reshape(std::map<std::uint32_t, std::uint32_t>::iterator it, std::uint32_t offset,
+                 std::uint32_t length);
 
     std::map<std::uint32_t, std::uint32_t> extents_;            // offset -> length
     std::set<std::pair<std::uint32_t, std::uint32_t>> bySize_;  // (length, offset)
