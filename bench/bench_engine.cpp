@@ -296,8 +296,8 @@ public:
         std::printf(
             "\nThe first pass of the day also purges history (a scan of the %zu disabled "
             "records, none expired): %s, one run.\n"
-            "Each performing pass writes the moved task back and adds one history record, each "
-            "its own commit with its syncs; the table grew by %zu history records meanwhile.\n",
+            "Each performing pass writes the moved task back and adds one history record in "
+            "one commit (two syncs); the table grew by %zu history records meanwhile.\n",
             mix_.disabled + mix_.history, humanTime(firstPass).c_str(), performed_);
         return 0;
     }

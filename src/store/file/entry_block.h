@@ -61,6 +61,11 @@ public:
 
     // Reserves room for about `bytes` entry bytes and `count` entries.
     void reserve(std::size_t bytes, std::size_t count);
+    // Memory the block holds, used or not. Copying a block into one that
+    // holds enough reuses its memory rather than allocating.
+    std::size_t capacityBytes() const {
+        return bytes_.capacity() + slots_.capacity() * sizeof(Slot);
+    }
 
     friend bool operator==(const EntryBlock& a, const EntryBlock& b);
 

@@ -60,6 +60,17 @@ namespace {
 // What an entry may add to its bytes in a packed page: flag and both lengths.
 constexpr std::size_t kEntryBound = 5;
 
+// Whether the entries next to position i (i - 1, i, i + 1, as far as
+// they exist) are in ascending order.
+bool ascendingAround(const EntryBlock& entries, std::size_t i) {
+    const std::size_t first = i > 0 ? i - 1 : 0;
+    const std::size_t last = std::min(i + 1, entries.size() - 1);
+    for (std::size_t j = first; j < last; ++j) {
+        if (!(entries.key(j) < entries.key(j + 1))) return false;
+    }
+    return true;
+}
+
 Status damaged(std::uint32_t address, const std::string& why) {
     return Status::driver(driver_err::kDamagedFile,
                           "Damaged page at offset " + std::to_string(address) + ": " + why);
@@ -68,6 +79,8 @@ Status damaged(std::uint32_t address, const std::string& why) {
 }  // namespace
 
 void EntryTree::reset(std::uint32_t rootAddress) {
+    disordered_ = false;
+    replaced_.clear();
     rootAddress_ = rootAddress;
     loaded_.clear();
     root_.reset();
@@ -139,13 +152,36 @@ Status EntryTree::descend(std::string_view key, std::vector<PathStep>* path, Nod
 EntryTree::Node* EntryTree::makeMutable(NodePtr& slot) {
     if (slot->dirty) return slot.get();
     if (slot->address != 0) superseded_.push_back({slot->address, slot->spaceBytes});
-    auto copy = std::make_shared<Node>(*slot);
+    auto copy = std::make_shared<Node>();
     copy->dirty = true;
-    copy->address = 0;
-    copy->spaceBytes = 0;
+    copy->level = slot->level;
+    // A change copies hundreds of pages; the buffers of pages that earlier
+    // changes replaced take the copies without asking malloc for memory.
+    if (!spares_.empty()) {
+        spareBytes_ -= spares_.back().capacityBytes();
+        copy->entries = std::move(spares_.back());
+        spares_.pop_back();
+    }
+    copy->entries = slot->entries;
+    copy->childAddresses = slot->childAddresses;
+    copy->children = slot->children;
+    replaced_.push_back(std::move(slot));
     slot = std::move(copy);
     ++generation_;
     return slot.get();
+}
+
+void EntryTree::keepSpares() {
+    // Parents come before their children: dropping a parent lets go of
+    // its children, which are then ours alone too.
+    for (NodePtr& old : replaced_) {
+        if (old.use_count() == 1 && spareBytes_ < kMaxSpareBytes) {
+            spareBytes_ += old->entries.capacityBytes();
+            spares_.push_back(std::move(old->entries));
+        }
+        old.reset();
+    }
+    replaced_.clear();
 }
 
 Status EntryTree::descendMutable(std::string_view key, std::vector<PathStep>* path, Node** leaf) {
@@ -375,6 +411,9 @@ void EntryTree::splitIfNeeded(std::vector<PathStep>& path, Node* node) {
             parent->childAddresses.insert(parent->childAddresses.begin() + at + 1, 0);
             parent->entries.insert(step.child + p, separators[p], {});
         }
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+            noteOrder(parent->entries, step.child + p);
+        }
     }
 }
 
@@ -420,8 +459,10 @@ Status EntryTree::mergeIfNeeded(std::vector<PathStep>& path, Node* node) {
         if (!absorbed->dirty && absorbed->address != 0) {
             superseded_.push_back({absorbed->address, absorbed->spaceBytes});
         }
+        const std::size_t junction = target->entries.size();
         if (!target->isLeaf()) target->entries.append(parent->entries.key(left), {});
         target->entries.appendFrom(absorbed->entries);
+        noteOrder(target->entries, junction);
         target->childAddresses.insert(target->childAddresses.end(),
                                       absorbed->childAddresses.begin(),
                                       absorbed->childAddresses.end());
@@ -452,6 +493,10 @@ Status EntryTree::mergeIfNeeded(std::vector<PathStep>& path, Node* node) {
     return Status::success();
 }
 
+void EntryTree::noteOrder(const EntryBlock& entries, std::size_t at) {
+    if (!entries.empty() && !ascendingAround(entries, at)) disordered_ = true;
+}
+
 Status EntryTree::flushNode(Node& node, PageWriter& writer) {
     for (std::size_t i = 0; i < node.children.size(); ++i) {
         Node* c = node.children[i].get();
@@ -461,17 +506,8 @@ Status EntryTree::flushNode(Node& node, PageWriter& writer) {
         }
         if (c) node.childAddresses[i] = c->address;
     }
-    // A damaged page read earlier can bring keys outside its range into a
-    // change (a merge, an insert beside them); never write such a page.
-    for (std::size_t i = 1; i < node.entries.size(); ++i) {
-        if (!(node.entries.key(i - 1) < node.entries.key(i))) {
-            return Status::driver(driver_err::kDamagedFile,
-                                  "Entries out of order: the file's tree is damaged");
-        }
-    }
-    std::vector<std::uint8_t> bytes =
-        encodePage(static_cast<std::uint8_t>(node.level), node.childAddresses, node.entries);
-    Status s = writer.writePage(bytes, &node.address, &node.spaceBytes);
+    encodePage(static_cast<std::uint8_t>(node.level), node.childAddresses, node.entries, encoded_);
+    Status s = writer.writePage(encoded_, &node.address, &node.spaceBytes);
     if (!s.ok()) return s;
     node.dirty = false;
     loaded_.erase(node.address);  // whatever was known at this address is gone
@@ -481,6 +517,10 @@ Status EntryTree::flushNode(Node& node, PageWriter& writer) {
 Status EntryTree::flush(PageWriter& writer, std::uint32_t* rootAddress) {
     *rootAddress = rootAddress_;
     if (!changed()) return Status::success();
+    if (disordered_) {
+        return Status::driver(driver_err::kDamagedFile,
+                              "Entries out of order: the file's tree is damaged");
+    }
     if (root_->isLeaf() && root_->entries.empty()) {
         root_->dirty = false;
         root_->address = 0;
@@ -496,14 +536,18 @@ Status EntryTree::flush(PageWriter& writer, std::uint32_t* rootAddress) {
 }
 
 std::vector<Extent> EntryTree::committed() {
+    disordered_ = false;
     committed_ = root_;
+    keepSpares();
     rootAddress_ = root_ ? root_->address : 0;
     ++generation_;
     return std::exchange(superseded_, {});
 }
 
 void EntryTree::rollback() {
+    disordered_ = false;
     root_ = committed_;
+    replaced_.clear();
     superseded_.clear();
     ++generation_;
 }

@@ -40,7 +40,8 @@ public:
 };
 
 // Where flush() writes them: places `bytes` (an encoded page whose address
-// field is still 0) somewhere in the file and reports where.
+// field is still 0) somewhere in the file and reports where. The bytes are
+// the tree's to reuse once the call returns.
 class PageWriter {
 public:
     virtual ~PageWriter() = default;
@@ -153,17 +154,33 @@ private:
     Status settle(std::vector<PathStep>& path, Node* leaf, std::ptrdiff_t index, bool forward,
                   std::optional<EntryView>* entry, Cursor* cursor);
     Node* makeMutable(NodePtr& slot);
+    // Takes the entry buffers of replaced pages that nothing uses any more
+    // as spares for the copies of the next change.
+    void keepSpares();
     void splitIfNeeded(std::vector<PathStep>& path, Node* node);
     Status mergeIfNeeded(std::vector<PathStep>& path, Node* node);
+    // Entries stay in order inside a page by construction, except where a
+    // damaged page read earlier brings keys outside its range into a split
+    // or merge: only there is the order looked at, and a change that broke
+    // it is refused at flush, so no such page is ever written.
+    void noteOrder(const EntryBlock& entries, std::size_t at);
     Status flushNode(Node& node, PageWriter& writer);
     Status walkNode(Node& node, const std::function<bool(const PageInfo&)>& visit, bool* stop);
 
+    // Spare buffers for copied pages, at most this much memory in all.
+    static constexpr std::size_t kMaxSpareBytes = 8 << 20;
+
     PageReader& reader_;
+    std::vector<EntryBlock> spares_;
+    std::size_t spareBytes_ = 0;
     std::uint32_t rootAddress_ = 0;
     NodePtr root_;       // null until loaded; the current tree
     NodePtr committed_;  // the root of the committed tree
     std::vector<Extent> superseded_;
+    std::vector<NodePtr> replaced_;      // committed pages the change copied
+    std::vector<std::uint8_t> encoded_;  // the page being written, kept for its memory
     std::uint64_t generation_ = 0;
+    bool disordered_ = false;
     std::unordered_map<std::uint32_t, std::weak_ptr<Node>> loaded_;  // pages read, by address
 };
 

@@ -32,34 +32,53 @@ std::uint32_t readLittle(const std::string& s, std::size_t at) {
 
 }  // namespace
 
-void FreeSpace::insert(std::uint32_t offset, std::uint32_t length) {
-    extents_[offset] = length;
-    bySize_.insert({length, offset});
-}
-
 void FreeSpace::erase(std::map<std::uint32_t, std::uint32_t>::iterator it) {
     bySize_.erase({it->second, it->first});
     extents_.erase(it);
 }
 
+// A commit takes and gives back thousands of extents; most only grow or
+// shrink, so their tree nodes are changed and moved, never freed and made
+// anew.
+void FreeSpace::reshape(std::map<std::uint32_t, std::uint32_t>::iterator it, std::uint32_t offset,
+                        std::uint32_t length) {
+    auto bySize = bySize_.extract({it->second, it->first});
+    bySize.value() = {length, offset};
+    bySize_.insert(std::move(bySize));
+    if (it->first == offset) {
+        it->second = length;
+        return;
+    }
+    // The new start keeps the extent's place among its neighbours.
+    const auto hint = std::next(it);
+    auto node = extents_.extract(it);
+    node.key() = offset;
+    node.mapped() = length;
+    extents_.insert(hint, std::move(node));
+}
+
 void FreeSpace::release(Extent extent) {
     if (extent.length == 0) return;
-    std::uint32_t offset = extent.offset;
-    std::uint32_t length = extent.length;
-    auto next = extents_.lower_bound(offset);
+    auto next = extents_.lower_bound(extent.offset);
+    const bool joinsNext = next != extents_.end() && extent.offset + extent.length == next->first;
     if (next != extents_.begin()) {
         auto prev = std::prev(next);
-        if (prev->first + prev->second == offset) {
-            offset = prev->first;
-            length += prev->second;
-            erase(prev);
+        if (prev->first + prev->second == extent.offset) {
+            std::uint32_t length = prev->second + extent.length;
+            if (joinsNext) {
+                length += next->second;
+                erase(next);
+            }
+            reshape(prev, prev->first, length);
+            return;
         }
     }
-    if (next != extents_.end() && offset + length == next->first) {
-        length += next->second;
-        erase(next);
+    if (joinsNext) {
+        reshape(next, extent.offset, extent.length + next->second);
+        return;
     }
-    insert(offset, length);
+    extents_.emplace_hint(next, extent.offset, extent.length);
+    bySize_.insert({extent.length, extent.offset});
 }
 
 std::optional<std::uint32_t> FreeSpace::allocate(std::uint32_t length) {
@@ -67,8 +86,12 @@ std::optional<std::uint32_t> FreeSpace::allocate(std::uint32_t length) {
     auto fit = bySize_.lower_bound({length, 0});
     if (fit == bySize_.end()) return std::nullopt;
     const auto [size, offset] = *fit;
-    erase(extents_.find(offset));
-    if (size > length) insert(offset + length, size - length);
+    const auto it = extents_.find(offset);
+    if (size == length) {
+        erase(it);
+    } else {
+        reshape(it, offset + length, size - length);
+    }
     return offset;
 }
 
@@ -117,6 +140,15 @@ std::vector<Entry> freeMapEntries(const std::vector<Extent>& extents, std::uint3
         entries.push_back({bigEndian32(e.offset), littleEndian32(e.length)});
     entries.push_back({kFreeMapTrailerKey, littleEndian32(ownSpace) + littleEndian32(nextPage)});
     return entries;
+}
+
+std::vector<std::uint8_t> encodeFreeMapPage(std::span<const Extent> extents, std::uint32_t ownSpace,
+                                            std::uint32_t nextPage) {
+    EntryBlock entries;
+    entries.reserve((extents.size() + 1) * 12, extents.size() + 1);
+    for (const Extent& e : extents) entries.append(bigEndian32(e.offset), littleEndian32(e.length));
+    entries.append(kFreeMapTrailerKey, littleEndian32(ownSpace) + littleEndian32(nextPage));
+    return encodePage(0, {}, entries);
 }
 
 bool readFreeMapPage(const Page& page, std::vector<Extent>* extents, std::uint32_t* ownSpace,

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "store/file/entry_tree.h"
@@ -36,8 +37,11 @@ public:
     bool overlaps(Extent extent) const;
 
 private:
-    void insert(std::uint32_t offset, std::uint32_t length);
     void erase(std::map<std::uint32_t, std::uint32_t>::iterator it);
+    // Gives the extent at `it` a new start and length in both indexes,
+    // reusing its nodes. REQUIRES: it keeps its place in offset order.
+    void reshape(std::map<std::uint32_t, std::uint32_t>::iterator it, std::uint32_t offset,
+                 std::uint32_t length);
 
     std::map<std::uint32_t, std::uint32_t> extents_;            // offset -> length
     std::set<std::pair<std::uint32_t, std::uint32_t>> bySize_;  // (length, offset)
@@ -55,6 +59,9 @@ std::uint32_t freeMapPageSpace(std::size_t extentCount);
 // Entries of one map page.
 std::vector<Entry> freeMapEntries(const std::vector<Extent>& extents, std::uint32_t ownSpace,
                                   std::uint32_t nextPage);
+// The same page encoded, built in one block without an allocation per extent.
+std::vector<std::uint8_t> encodeFreeMapPage(std::span<const Extent> extents, std::uint32_t ownSpace,
+                                            std::uint32_t nextPage);
 
 // Reads a decoded map page back; false when the page is not a well-formed
 // map page.

@@ -17,11 +17,6 @@ constexpr std::uint8_t kSharedMask = 0x3F;
 constexpr std::size_t kChildAddressSize = 4;
 constexpr std::size_t kMinRun = 4;
 
-void appendU16(std::vector<std::uint8_t>& out, std::size_t value) {
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
 void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) {
         out.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFF));
@@ -199,9 +194,15 @@ std::size_t sharedPrefix(std::string_view a, std::string_view b, std::size_t lim
 
 }  // namespace
 
-std::vector<std::uint8_t> packEntries(const EntryBlock& entries) {
-    std::vector<std::uint8_t> out;
-    out.reserve(entries.boundSize());
+namespace {
+
+// Packs the entries onto the end of `out`. Bytes are stored through a
+// pointer into room made once for the most they can take: a commit packs
+// every entry of every page it writes.
+void appendPackedEntries(const EntryBlock& entries, std::vector<std::uint8_t>& out) {
+    const std::size_t start = out.size();
+    out.resize(start + entries.boundSize());
+    std::uint8_t* at = out.data() + start;
     std::string_view previous;
     std::size_t previousKeyLength = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -216,13 +217,28 @@ std::vector<std::uint8_t> packEntries(const EntryBlock& entries) {
         auto flag = static_cast<std::uint8_t>(shared);
         if (bytes.size() != previous.size()) flag |= kFlagTotalLength;
         if (keyLength != previousKeyLength) flag |= kFlagKeyLength;
-        out.push_back(flag);
-        if ((flag & kFlagTotalLength) != 0) appendU16(out, bytes.size());
-        if ((flag & kFlagKeyLength) != 0) appendU16(out, keyLength);
-        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(shared), bytes.end());
+        *at++ = flag;
+        if ((flag & kFlagTotalLength) != 0) {
+            *at++ = static_cast<std::uint8_t>(bytes.size());
+            *at++ = static_cast<std::uint8_t>(bytes.size() >> 8);
+        }
+        if ((flag & kFlagKeyLength) != 0) {
+            *at++ = static_cast<std::uint8_t>(keyLength);
+            *at++ = static_cast<std::uint8_t>(keyLength >> 8);
+        }
+        std::memcpy(at, bytes.data() + shared, bytes.size() - shared);
+        at += bytes.size() - shared;
         previous = bytes;
         previousKeyLength = keyLength;
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> packEntries(const EntryBlock& entries) {
+    std::vector<std::uint8_t> out;
+    appendPackedEntries(entries, out);
     return out;
 }
 
@@ -293,28 +309,41 @@ std::size_t expandedPageSize(const Page& page) {
 
 std::vector<std::uint8_t> encodePage(std::uint8_t level, std::span<const std::uint32_t> children,
                                      const EntryBlock& entries) {
+    std::vector<std::uint8_t> out;
+    encodePage(level, children, entries, out);
+    return out;
+}
+
+void encodePage(std::uint8_t level, std::span<const std::uint32_t> children,
+                const EntryBlock& entries, std::vector<std::uint8_t>& out) {
     assert(level == 0 ? children.empty() : children.size() == entries.size() + 1);
     assert(entries.size() <= kMaxU16 && children.size() <= kMaxU16);
-    const std::vector<std::uint8_t> body = packEntries(entries);
     const std::size_t prefix = kPageHeaderSize + kChildAddressSize * children.size();
-    const std::size_t expanded = prefix + body.size();
-    assert(expanded <= kMaxU16);
-    const std::optional<std::vector<std::uint8_t>> packed = packRuns(body);
-    const std::vector<std::uint8_t>& storedBody = packed ? *packed : body;
-    const std::size_t stored = prefix + storedBody.size();
-    assert(stored <= kMaxPageBytes);
-
-    std::vector<std::uint8_t> out;
-    out.reserve(paddedPageSize(stored));
+    // The body is packed in place behind the header and child table, and
+    // replaced by its run-length packed form only when that is shorter.
+    out.clear();
+    out.reserve(paddedPageSize(prefix + entries.boundSize()));
     appendU32(out, 0);
-    appendU16(out, stored);
-    appendU16(out, expanded);
-    appendU16(out, entries.size());
-    appendU16(out, children.size());
-    out.push_back(level);
+    out.resize(kPageHeaderSize);
     for (const std::uint32_t child : children) appendU32(out, child);
-    appendBytes(out, storedBody);
-    return out;
+    appendPackedEntries(entries, out);
+    const std::size_t expanded = out.size();
+    assert(expanded <= kMaxU16);
+    if (auto packed = packRuns(std::span(out).subspan(prefix))) {
+        out.resize(prefix);
+        appendBytes(out, *packed);
+    }
+    const std::size_t stored = out.size();
+    assert(stored <= kMaxPageBytes);
+    const auto put16 = [&out](std::size_t at, std::size_t value) {
+        out[at] = static_cast<std::uint8_t>(value);
+        out[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    };
+    put16(4, stored);
+    put16(6, expanded);
+    put16(8, entries.size());
+    put16(10, children.size());
+    out[12] = level;
 }
 
 std::vector<std::uint8_t> encodePage(const Page& page) {

@@ -119,6 +119,9 @@ std::vector<std::uint8_t> encodePage(const Page& page);
 // The same from its parts, with the address field left 0 for the writer.
 std::vector<std::uint8_t> encodePage(std::uint8_t level, std::span<const std::uint32_t> children,
                                      const EntryBlock& entries);
+// The same into `out`, whose memory is reused.
+void encodePage(std::uint8_t level, std::span<const std::uint32_t> children,
+                const EntryBlock& entries, std::vector<std::uint8_t>& out);
 
 // Reads the 13-byte header only.
 struct PageHeader {

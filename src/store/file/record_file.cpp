@@ -45,8 +45,10 @@ bool isInterruptedCreation(std::span<const std::uint8_t> bytes) {
 class RecordFile::Writer final : public PageWriter {
 public:
     Writer(RandomAccessFile& file, FreeSpace& available, std::uint32_t& end,
-           std::vector<std::uint8_t>& runBuffer)
-        : file_(file), available_(available), end_(end), runBuffer_(runBuffer) {}
+           std::vector<std::uint8_t>& pageBytes, std::vector<std::uint8_t>& runBuffer)
+        : file_(file), available_(available), end_(end), pages_(pageBytes), runBuffer_(runBuffer) {
+        pages_.clear();
+    }
 
     Status place(std::uint32_t space, std::uint32_t* offset) {
         if (auto at = available_.allocate(space)) {
@@ -61,45 +63,45 @@ public:
         return Status::success();
     }
 
-    // Pages are gathered and reach the file in runs of adjacent pages, one
-    // write a run: a change writes hundreds of pages, most of them side by
-    // side at the end of the page area or in a large free extent.
-    void write(std::uint32_t offset, std::vector<std::uint8_t>& bytes) {
-        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(offset >> (8 * i));
-        bytes.resize(roundUp(bytes.size(), kWriteBlock), 0);
-        pending_.push_back({offset, std::move(bytes)});
+    // Pages are gathered, back to back in one buffer kept between commits,
+    // and reach the file in runs of adjacent pages, one write a run: a
+    // change writes hundreds of pages, many of them side by side at the end
+    // of the page area or in a large free extent.
+    void write(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+        const std::size_t start = pages_.size();
+        pages_.insert(pages_.end(), bytes.begin(), bytes.end());
+        for (std::size_t i = 0; i < 4; ++i) {
+            pages_[start + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+        }
+        pages_.resize(start + roundUp(bytes.size(), kWriteBlock), 0);
+        pending_.push_back({offset, start, pages_.size() - start});
     }
 
     Status writePending() {
         std::sort(pending_.begin(), pending_.end(),
                   [](const Pending& a, const Pending& b) { return a.offset < b.offset; });
-        // One buffer of bounded size, kept between commits.
-        std::vector<std::uint8_t>& run = runBuffer_;
-        run.clear();
-        std::uint32_t runStart = 0;
-        const auto writeRun = [&]() -> Status {
-            if (run.empty()) return Status::success();
-            IoStatus io = file_.write(runStart, run);
-            run.clear();
-            return io.ok() ? Status::success() : Status::fromErrno(io.error, "Writing pages");
-        };
-        for (Pending& page : pending_) {
-            // Padding up to the next page keeps a run's pages where they
-            // belong; it lies in space the page holds.
-            if (!run.empty() && (runStart + roundUp(run.size(), kPageUnit) != page.offset ||
-                                 run.size() >= kMaxRunBytes)) {
-                Status s = writeRun();
-                if (!s.ok()) return s;
+        Status s;
+        for (std::size_t first = 0; s.ok() && first < pending_.size();) {
+            // A run: pages each starting where the one before it ends,
+            // padded to whole pages (the padding lies in space they hold).
+            std::size_t last = first;
+            std::uint64_t runBytes = pending_[first].size;
+            while (last + 1 < pending_.size() && runBytes < kMaxRunBytes &&
+                   pending_[first].offset + roundUp(runBytes, kPageUnit) ==
+                       pending_[last + 1].offset) {
+                ++last;
+                runBytes = roundUp(runBytes, kPageUnit) + pending_[last].size;
             }
-            if (run.empty()) {
-                runStart = page.offset;
-            } else {
-                run.resize(roundUp(run.size(), kPageUnit), 0);
-            }
-            run.insert(run.end(), page.bytes.begin(), page.bytes.end());
+            s = writeRun(first, last);
+            first = last + 1;
         }
         pending_.clear();
-        return writeRun();
+        // A commit of thousands of pages leaves no more than this behind.
+        if (pages_.capacity() > kMaxKeptPageBytes) {
+            pages_.clear();
+            pages_.shrink_to_fit();
+        }
+        return s;
     }
 
     Status writePage(std::vector<std::uint8_t>& bytes, std::uint32_t* address,
@@ -113,14 +115,40 @@ public:
     }
 
 private:
+    static constexpr std::size_t kMaxKeptPageBytes = 4 << 20;
+
+    // Writes pending pages [first, last]; a page alone goes to the file as
+    // it lies in pages_, a longer run through the run buffer (one buffer of
+    // bounded size, kept between commits).
+    Status writeRun(std::size_t first, std::size_t last) {
+        const std::uint32_t at = pending_[first].offset;
+        IoStatus io;
+        if (first == last) {
+            io = file_.write(
+                at, std::span(pages_).subspan(pending_[first].start, pending_[first].size));
+        } else {
+            std::vector<std::uint8_t>& run = runBuffer_;
+            run.clear();
+            for (std::size_t i = first; i <= last; ++i) {
+                run.resize(roundUp(run.size(), kPageUnit), 0);
+                const auto bytes = std::span(pages_).subspan(pending_[i].start, pending_[i].size);
+                run.insert(run.end(), bytes.begin(), bytes.end());
+            }
+            io = file_.write(at, run);
+        }
+        return io.ok() ? Status::success() : Status::fromErrno(io.error, "Writing pages");
+    }
+
     struct Pending {
         std::uint32_t offset;
-        std::vector<std::uint8_t> bytes;
+        std::size_t start;  // in pages_
+        std::size_t size;
     };
 
     RandomAccessFile& file_;
     FreeSpace& available_;
     std::uint32_t& end_;
+    std::vector<std::uint8_t>& pages_;
     std::vector<std::uint8_t>& runBuffer_;
     std::vector<Pending> pending_;
 };
@@ -400,18 +428,18 @@ Status RecordFile::writeCommit() {
     if (!s.ok()) return s;
 
     // Pages go only where the committed state has nothing: if this change
-    // is cut short, the state before it is still whole.
-    FreeSpace available = free_;
+    // is cut short, the state before it is still whole. The map of free
+    // space is changed in place rather than copied at every commit; a
+    // commit that fails leaves it to be read afresh (abandonChange).
     std::uint32_t end = state_.endOffset;
-    Writer writer(*file_, available, end, writeBuffer_);
+    Writer writer(*file_, free_, end, pageBytesToWrite_, writeBuffer_);
     std::uint32_t root = 0;
     s = tree_.flush(writer, &root);
     if (!s.ok()) return s;
 
     // Space freed by this change is usable from the next change on.
-    std::vector<Extent> pending = tree_.superseded();
-    pending.insert(pending.end(), freeMapPages_.begin(), freeMapPages_.end());
-    std::size_t estimate = available.extentCount() + pending.size();
+    const std::vector<Extent>& superseded = tree_.superseded();
+    const std::size_t estimate = free_.extentCount() + superseded.size() + freeMapPages_.size();
 
     // Set aside room for the new free-space map before listing the space,
     // since setting it aside changes what is free.
@@ -426,21 +454,18 @@ Status RecordFile::writeCommit() {
         if (!s.ok()) return s;
         mapPages.push_back({offset, space});
     }
-    FreeSpace next = available;
-    for (const Extent& e : pending) next.release(e);
-    end = next.trimEnd(end);
+    for (const Extent& e : superseded) free_.release(e);
+    for (const Extent& e : freeMapPages_) free_.release(e);
+    end = free_.trimEnd(end);
 
-    std::vector<Extent> extents = next.extents();
+    const std::vector<Extent> extents = free_.extents();
     std::size_t taken = 0;
     for (std::size_t i = 0; i < mapPages.size(); ++i) {
         const std::size_t count = std::min(perPage, extents.size() - taken);
-        std::vector<Extent> chunk(extents.begin() + static_cast<std::ptrdiff_t>(taken),
-                                  extents.begin() + static_cast<std::ptrdiff_t>(taken + count));
-        taken += count;
         const std::uint32_t nextPage = i + 1 < mapPages.size() ? mapPages[i + 1].offset : 0;
-        Page page;
-        page.entries = freeMapEntries(chunk, mapPages[i].length, nextPage);
-        std::vector<std::uint8_t> bytes = encodePage(page);
+        std::vector<std::uint8_t> bytes = encodeFreeMapPage(
+            std::span(extents).subspan(taken, count), mapPages[i].length, nextPage);
+        taken += count;
         assert(paddedPageSize(bytes.size()) <= mapPages[i].length);
         writer.write(mapPages[i].offset, bytes);
     }
@@ -469,7 +494,6 @@ Status RecordFile::writeCommit() {
     header_ = header;
     state_ = state;
     tree_.committed();
-    free_ = std::move(next);
     freeMapPages_ = std::move(mapPages);
     freeSpaceLoaded_ = true;
     return Status::success();

@@ -126,8 +126,9 @@ private:
     EntryTree tree_;
     FreeSpace free_;
     std::vector<Extent> freeMapPages_;
-    std::vector<std::uint8_t> pageBytes_;    // the page being read, kept for its capacity
-    std::vector<std::uint8_t> writeBuffer_;  // pages being written, likewise
+    std::vector<std::uint8_t> pageBytes_;         // the page being read, kept for its capacity
+    std::vector<std::uint8_t> writeBuffer_;       // pages being written, likewise
+    std::vector<std::uint8_t> pageBytesToWrite_;  // a commit's pages, likewise
     bool freeSpaceLoaded_ = false;
     int readDepth_ = 0;
     int changeDepth_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -285,6 +286,63 @@ TEST(EntryTree, PagesWrittenAboveTheSplitSizeAreCutByTheNextChange) {
                             return true;
                         })
                         .ok());
+    }
+}
+
+// A damaged file may hold a leaf with keys outside the range its parent
+// gives it. Changes that only insert or remove within a page keep its order;
+// a split or merge that would join such keys with their neighbours' out of
+// order is refused at flush, so no page out of order is ever written.
+TEST(EntryTree, AChangeThatWouldWriteEntriesOutOfOrderIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<int> left;   // keys of the leaf below separator 50
+        std::vector<int> right;  // keys of the leaf at or above it
+        std::size_t dataBytes;
+        std::function<Status(EntryTree&)> change;
+    };
+    const Case cases[] = {
+        {"a merge joins a stray high key with the page after it",
+         {10, 20, 90},
+         {50, 60},
+         10,
+         [](EntryTree& t) { return t.erase(keyOf(60)); }},
+        {"a split sends a stray key up past the next separator",
+         {10, 96, 97, 98},
+         {50},
+         1000,
+         [](EntryTree& t) { return t.put(keyOf(11), std::string(1000, 'n')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryPages pages;
+        std::vector<std::uint32_t> leaves;
+        for (const std::vector<int>* keys : {&c.left, &c.right}) {
+            Page leaf;
+            for (int k : *keys) leaf.entries.push_back({keyOf(k), std::string(c.dataBytes, 'o')});
+            std::vector<std::uint8_t> bytes = encodePage(leaf);
+            std::uint32_t address = 0, space = 0;
+            ASSERT_TRUE(pages.writePage(bytes, &address, &space).ok());
+            leaves.push_back(address);
+        }
+        Page index;
+        index.level = 1;
+        index.children = leaves;
+        index.entries = {{keyOf(50), {}}};
+        std::vector<std::uint8_t> bytes = encodePage(index);
+        std::uint32_t root = 0, space = 0;
+        ASSERT_TRUE(pages.writePage(bytes, &root, &space).ok());
+
+        EntryTree tree(pages);
+        tree.reset(root);
+        ASSERT_TRUE(c.change(tree).ok());
+        std::uint32_t newRoot = 0;
+        const Status s = tree.flush(pages, &newRoot);
+        EXPECT_EQ(s.driverCode, driver_err::kDamagedFile) << s.driverText;
+        tree.rollback();
+        // Undone, the tree is what the file holds and takes sound changes.
+        ASSERT_TRUE(tree.put(keyOf(55), "fits").ok());
+        EXPECT_TRUE(tree.flush(pages, &newRoot).ok());
     }
 }
 
