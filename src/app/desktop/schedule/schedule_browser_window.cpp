@@ -106,6 +106,10 @@ void ScheduleBrowserWindow::rebuild() {
     pickDay_->setVisible(state_.tab == ScheduleTab::Day);
     pickCategory_->setVisible(state_.tab == ScheduleTab::AllByCategory);
     search_->setVisible(state_.tab == ScheduleTab::Selected && parts_.search);
+    if (state_.tab == ScheduleTab::Selected && parts_.marked && parts_.markedWalk) {
+        list().setSource(selectedTasks(table_, {parts_.marked, parts_.markedWalk}));
+        return;
+    }
     ScheduleOrder order = scheduleOrder(state_, parts_.marked);
     list().setOrder(order.key, std::move(order.filter));
 }

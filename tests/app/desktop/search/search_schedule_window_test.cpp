@@ -447,15 +447,19 @@ protected:
         store.releaseTable(store.history());
     }
     ScheduleBrowserWindow* openBrowser() {
-        BrowserParts browser{parts(), messages, launcher, scheduleSearchHook(parts()),
-                             scheduleTagTest(store)};
+        BrowserParts browser{parts(),
+                             messages,
+                             launcher,
+                             scheduleSearchHook(parts()),
+                             scheduleTagTest(store),
+                             scheduleTagWalk(store)};
         browsing_ = runBrowseSchedule(std::move(browser), true);
         settle();
         return shownWindow<ScheduleBrowserWindow>("BROWSESCHEDULE$QUICKWINDOW");
     }
     std::vector<std::int64_t> listed(ScheduleBrowserWindow* win) {
         std::vector<std::int64_t> out;
-        for (const Record& r : win->list().view().rows()) out.push_back(r.number(sch::Id));
+        for (const Record& r : win->list().source().rows()) out.push_back(r.number(sch::Id));
         return out;
     }
 

@@ -1,0 +1,34 @@
+#include "lists/list_source.h"
+
+#include "store/file/status.h"
+
+namespace chronoly {
+
+std::string ListSource::positionOf(std::size_t row) const {
+    return TableHandle::positionOf(rows().at(row));
+}
+
+int ListSource::rowOf(const std::string& position) const {
+    const std::vector<Record>& page = rows();
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        if (TableHandle::positionOf(page[i]) == position) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool ListSource::refresh(int count) {
+    if (empty()) return first(count);
+    const Record top = rows().front();
+    return from(positionOf(0), top, count);
+}
+
+int KeyedSource::locate(char c, int highlighted, int count) {
+    const int row = view_.locate(c, highlighted, count);
+    // The view answers -1 for a list left empty too, after reading to the
+    // end of the table, which is no failure.
+    const bool none =
+        view_.empty() && view_.table().store().error().code == err::kRecordNotAvailable;
+    return row < 0 && none ? 0 : row;
+}
+
+}  // namespace chronoly
