@@ -194,8 +194,10 @@ TEST_F(MarkedViewTest, MarksOfEqualDatesArePagedInTheKeysOrderAndDeletedTasksAre
 
     MarkedView view(schedule(), sch::KeyDate, marks());
     ASSERT_TRUE(view.first(kPage));
+    // One row at a time, as far as it goes (and no further than there are
+    // tasks, should it never stop).
     std::vector<std::uint32_t> seen = numbers(view);
-    for (int moved = 1; moved == 1;) {
+    for (int moved = 1, left = 30; moved == 1 && left > 0; --left) {
         ASSERT_TRUE(view.scroll(1, &moved));
         if (moved == 1) seen.push_back(numbers(view).back());
     }
@@ -203,7 +205,7 @@ TEST_F(MarkedViewTest, MarksOfEqualDatesArePagedInTheKeysOrderAndDeletedTasksAre
     // mark passed over.
     EXPECT_EQ(seen, same);
     std::vector<std::uint32_t> back = numbers(view);
-    for (int moved = 1; moved == 1;) {
+    for (int moved = 1, left = 30; moved == 1 && left > 0; --left) {
         ASSERT_TRUE(view.scroll(-1, &moved));
         if (moved == 1) back.insert(back.begin(), numbers(view).front());
     }
