@@ -11,18 +11,24 @@
 // the first page of "All by Date", which keeps every record it reads, and
 // a page that keeps nothing (the whole table read through the key). With
 // the few tags spread over the whole table, the "Selected" page reads it
-// all.
+// all. Then the tab as it reads now, walking the tags and fetching each
+// tagged task: each list step (first page, a page down, the end, shown
+// again, dragging the scroll bar, a typed character) with the scroll
+// position it shows, for the few tags, for as many as it walks, and for
+// more, where it reads through the key again.
 //
 //   bench_search [--tasks N] [--runs N] [--dir DIR]
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
 #include "lists/keyed_view.h"
+#include "lists/marked_view.h"
 #include "runtime/prompter.h"
 #include "sample_tasks.h"
 #include "search/schedule_search.h"
@@ -197,6 +203,89 @@ private:
         std::printf("%-44s %9s %7zu %12.4f\n", "date key, a filter that keeps nothing", "", noRows,
                     n);
         std::printf("Selected / All by Date: %.1fx the time\n", s / a);
+
+        // The same tags, walked, then more of them: as many as it walks,
+        // each time against reading through the key, and beyond.
+        std::printf("%-44s %9s %7s %12s\n", "\"Selected\", list steps (median of runs)", "tags",
+                    "rows", "seconds");
+        measureSteps(tags, runs, kMostWalkedMarks);
+        std::size_t next = 0;  // numbers far apart, each tagged once
+        for (const std::size_t level : {std::size_t{500}, kMostWalkedMarks, std::size_t{10000}}) {
+            // At most every other task, so that a small schedule can have them.
+            const std::size_t more = std::min(level, tasks / 2);
+            // Some may be tagged already: count again until there are enough.
+            for (std::size_t have = tagCount(tags); have < more; have = tagCount(tags)) {
+                for (; have < more; ++have, ++next) {
+                    const auto number = static_cast<std::uint32_t>(1 + (next * 7919) % tasks);
+                    if (!*runToCompletion(
+                            tags.setTag(kScheduleTags, number, std::to_string(number)))) {
+                        fail("Cannot set a tag");
+                    }
+                }
+            }
+            measureSteps(tags, runs, kMostWalkedMarks);
+            if (more <= kMostWalkedMarks) measureSteps(tags, runs, 0);
+        }
+    }
+
+    std::size_t tagCount(TagService& tags) {
+        if (!runToCompletion(store_.useTable(store_.tagFile()))->opened) {
+            fail("Cannot open the tag table");
+        }
+        const auto walked = tags.taggedNow(kScheduleTags, SIZE_MAX);
+        store_.releaseTable(store_.tagFile());
+        return walked ? walked->size() : 0;
+    }
+
+    // Each step as the list makes it: the read, then the scroll position
+    // of the highlighted row.
+    void measureSteps(TagService& tags, std::size_t runs, std::size_t mostWalked) {
+        const std::size_t tagged = tagCount(tags);
+        constexpr int kPageRows = 25;
+        if (!runToCompletion(store_.useTable(store_.tagFile()))->opened) {
+            fail("Cannot open the tag table");
+        }
+        const Marks marks{
+            [&tags](const Record& r) {
+                return r.origin() && tags.isTaggedNow(kScheduleTags, r.origin()->recordNumber);
+            },
+            [&tags](std::size_t most) { return tags.taggedNow(kScheduleTags, most); }};
+        MarkedView view(store_.schedule(), sch::KeyDate, marks, mostWalked);
+        struct Step {
+            const char* what;
+            std::function<bool(MarkedView&)> read;
+            bool last;  // the highlight on the last row
+        };
+        const Step steps[] = {
+            {"first page", [](MarkedView& v) { return v.first(kPageRows); }, false},
+            {"a page down",
+             [](MarkedView& v) {
+                 int moved = 0;
+                 return v.scroll(kPageRows, &moved);
+             },
+             true},
+            {"the end", [](MarkedView& v) { return v.last(kPageRows); }, true},
+            {"shown again", [](MarkedView& v) { return v.refresh(kPageRows); }, true},
+            {"scroll bar dragged to 50", [](MarkedView& v) { return v.toStep(50, kPageRows); },
+             false},
+            {"a typed character", [](MarkedView& v) { return v.locate('1', 0, kPageRows) >= 0; },
+             false},
+        };
+        for (const Step& step : steps) {
+            std::vector<double> seconds;
+            for (std::size_t run = 0; run < runs; ++run) {
+                if (!view.first(kPageRows)) fail("Cannot read a page");
+                const auto start = Clock::now();
+                if (!step.read(view)) fail(std::string("Cannot read: ") + step.what);
+                if (!view.empty()) view.stepOf(step.last ? view.rows().size() - 1 : 0);
+                const std::chrono::duration<double> took = Clock::now() - start;
+                seconds.push_back(took.count());
+            }
+            const std::string what = std::string(step.what) + (view.walked() ? "" : ", key read");
+            std::printf("%-44s %9zu %7zu %12.4f\n", what.c_str(), tagged, view.rows().size(),
+                        median(seconds));
+        }
+        store_.releaseTable(store_.tagFile());
     }
 
     DefaultAnswerPrompter prompter_;
@@ -216,7 +305,10 @@ int main(int argc, char** argv) {
     try {
         const std::filesystem::path previous = std::filesystem::current_path();
         chronoly::bench::WorkDir dir(options.dir, "chronoly-bench-search");
+        // Tags left by an earlier run in the same folder would change what
+        // the "Selected" pages read.
         std::filesystem::remove(dir.path() / "SM.KDB");
+        std::filesystem::remove(dir.path() / "TagFile_.KDB");
         std::filesystem::current_path(dir.path());
         chronoly::Bench bench;
         const int code = bench.run(options);

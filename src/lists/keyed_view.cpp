@@ -314,7 +314,7 @@ int KeyedView::locate(char c, int highlighted, int count) {
         value.setNumber(field, std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : 0);
     }
     if (!fromValue(value, count)) return -1;
-    return rows_.empty() ? -1 : std::min(toppedUp_, static_cast<int>(rows_.size()) - 1);
+    return rows_.empty() ? 0 : std::min(toppedUp_, static_cast<int>(rows_.size()) - 1);
 }
 
 }  // namespace chronoly

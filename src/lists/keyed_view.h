@@ -95,7 +95,8 @@ public:
     // row to highlight: the next row when both it and the highlighted one
     // begin with `c` (in upper case) on the key's first field; otherwise the
     // page is read from the value `c` gives that field (a number field takes
-    // its digit) and the answer is its first row. -1 when a read failed.
+    // its digit) and the answer is its first row (0 when the list is
+    // empty, which is no failure). -1 when a read failed.
     int locate(char c, int highlighted, int count);
 
 private:

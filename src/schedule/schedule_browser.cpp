@@ -96,4 +96,8 @@ Record newScheduleTask(const ScheduleState& state) {
     return task;
 }
 
+std::unique_ptr<MarkedView> selectedTasks(Table& schedule, Marks marks) {
+    return std::make_unique<MarkedView>(schedule, sch::KeyDate, std::move(marks));
+}
+
 }  // namespace chronoly

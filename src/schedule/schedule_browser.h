@@ -9,11 +9,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "lists/keyed_view.h"
 #include "lists/list_columns.h"
+#include "lists/marked_view.h"
 #include "runtime/date_time.h"
 #include "store/layout/record.h"
 
@@ -77,5 +79,10 @@ ViewOrder categoryOrder(const std::string& category);
 // picked category. A category browser passes its category with that tab.
 // Its next date is the selected day, which the browser hands to the form.
 Record newScheduleTask(const ScheduleState& state);
+
+// What the "Selected" tab reads when the marked tasks can be walked: those
+// tasks in SCH:KEYDATE order, fetched one by one while they are few, else
+// read through the key as scheduleOrder's filter does.
+std::unique_ptr<MarkedView> selectedTasks(Table& schedule, Marks marks);
 
 }  // namespace chronoly

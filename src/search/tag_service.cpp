@@ -127,6 +127,20 @@ bool TagService::isTaggedNow(int table, std::uint32_t identity) {
     return find(table, identity, tag);
 }
 
+std::optional<std::vector<std::uint32_t>> TagService::taggedNow(int table, std::size_t most) {
+    std::vector<std::uint32_t> identities;
+    Table& tags = store_.tagFile();
+    if (table == 0 || tags.openCount() == 0) return identities;
+    // One pass along the key from the table's first tag.
+    if (!tags.positionAtKeyValue(tf::PtrKey, tagProbe(table, 0))) return identities;
+    for (Record tag = tags.newRecord(); tags.next(tag) && belongsTo(tag, table);) {
+        if (identities.size() == most) return std::nullopt;
+        identities.push_back(identityOf(tag));
+    }
+    if (failed(store_)) identities.clear();
+    return identities;
+}
+
 Task<std::uint32_t> TagService::walkFrom(int table, std::uint32_t identity) {
     const bool opened = co_await use();
     if (!opened) co_return 0;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/task.h"
 #include "search/progress.h"
@@ -39,6 +40,10 @@ public:
     // the user: while no one holds the tag table open, or when it cannot be
     // read, nothing is tagged, and nothing is reported.
     bool isTaggedNow(int table, std::uint32_t identity);
+    // The table's tagged identities at once, in ascending order, when they
+    // are at most `most`; none when there are more. As isTaggedNow, nothing
+    // is tagged while no one holds the tag table open or it cannot be read.
+    std::optional<std::vector<std::uint32_t>> taggedNow(int table, std::size_t most);
     // The table's tagged identities in ascending order, 0 past the last.
     Task<std::uint32_t> firstTag(int table);
     Task<std::uint32_t> nextTag(int table, std::uint32_t previous);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "search/in_memory_search.h"
@@ -80,6 +81,34 @@ TEST_F(TagServiceTest, TheAnswerAtOnceNeedsTheTagTableHeldOpenAndAgreesWithTheWa
         }
     }
     EXPECT_TRUE(tags.isTaggedNow(kScheduleTags, 3));
+    store.releaseTable(store.tagFile());
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(TagServiceTest, TheTagsAtOnceAreOneTablesInOrderUpToTheMostAsked) {
+    for (std::uint32_t id : {40u, 5u, 300u, 17u}) ASSERT_TRUE(set(kScheduleTags, id));
+    ASSERT_TRUE(set(kOtherTable, 9));
+    ASSERT_TRUE(set(0, 2));
+    using Ids = std::optional<std::vector<std::uint32_t>>;
+    // Nobody holds the table: nothing is tagged.
+    EXPECT_EQ(tags.taggedNow(kScheduleTags, 10), Ids(std::vector<std::uint32_t>{}));
+    ASSERT_TRUE(runToCompletion(store.useTable(store.tagFile()))->opened);
+    struct Case {
+        int table;
+        std::size_t most;
+        Ids ids;
+    };
+    const Case cases[] = {
+        {kScheduleTags, 10, std::vector<std::uint32_t>{5, 17, 40, 300}},
+        {kScheduleTags, 4, std::vector<std::uint32_t>{5, 17, 40, 300}},
+        {kScheduleTags, 3, std::nullopt},  // more than asked for
+        {kOtherTable, 1, std::vector<std::uint32_t>{9}},
+        {3, 0, std::vector<std::uint32_t>{}},
+        {0, 10, std::vector<std::uint32_t>{}},  // table 0 has no tags
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tags.taggedNow(c.table, c.most), c.ids) << c.table << " " << c.most;
+    }
     store.releaseTable(store.tagFile());
     EXPECT_TRUE(prompter.shown.empty());
 }

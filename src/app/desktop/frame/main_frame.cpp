@@ -352,8 +352,12 @@ TaskWindowParts MainFrame::taskWindowParts() {
 
 BrowserParts MainFrame::browserParts() {
     // The frame keeps the tag table open, so the "Selected" tab can ask it.
-    return {taskWindowParts(), parts_.messages, parts_.launcher,
-            scheduleSearchHook(taskWindowParts()), scheduleTagTest(parts_.store)};
+    return {taskWindowParts(),
+            parts_.messages,
+            parts_.launcher,
+            scheduleSearchHook(taskWindowParts()),
+            scheduleTagTest(parts_.store),
+            scheduleTagWalk(parts_.store)};
 }
 
 void MainFrame::viewSchedule() {

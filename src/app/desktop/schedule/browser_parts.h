@@ -26,6 +26,10 @@ struct BrowserParts {
     // The tasks a search marked (the "Selected" tab). Without it the
     // browser shows no "Selected" tab.
     MarkedTest marked;
+    // The marked tasks' record numbers while they are few, so that the
+    // "Selected" tab fetches them instead of asking about every task.
+    // Without it the tab reads every task through its key.
+    MarkWalk markedWalk{};
 };
 
 }  // namespace chronoly

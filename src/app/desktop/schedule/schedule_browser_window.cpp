@@ -104,6 +104,10 @@ void ScheduleBrowserWindow::rebuild() {
     pickDay_->setVisible(state_.tab == ScheduleTab::Day);
     pickCategory_->setVisible(state_.tab == ScheduleTab::AllByCategory);
     search_->setVisible(state_.tab == ScheduleTab::Selected && parts_.search);
+    if (state_.tab == ScheduleTab::Selected && parts_.marked && parts_.markedWalk) {
+        list().setSource(selectedTasks(table_, {parts_.marked, parts_.markedWalk}));
+        return;
+    }
     list().setOrder(scheduleOrder(state_, parts_.marked));
 }
 

@@ -397,17 +397,29 @@ std::function<QCoro::Task<std::optional<Record>>(QWidget*)> scheduleSearchHook(
     return [parts](QWidget* over) { return runSearchSchedule(over, parts); };
 }
 
+namespace {
+
+// A tag service of the browser's own: its lookups answer at once and show
+// no progress.
+struct TagLookup {
+    explicit TagLookup(RecordStore& s) : tags(s, none) {}
+    ImmediateProgressRunner none;
+    TagService tags;
+};
+
+}  // namespace
+
 MarkedTest scheduleTagTest(RecordStore& store) {
-    struct Lookup {
-        explicit Lookup(RecordStore& s) : tags(s, none) {}
-        ImmediateProgressRunner none;
-        TagService tags;
-    };
-    auto lookup = std::make_shared<Lookup>(store);
+    auto lookup = std::make_shared<TagLookup>(store);
     return [lookup](const Record& task) {
         return task.origin() &&
                lookup->tags.isTaggedNow(kScheduleTags, task.origin()->recordNumber);
     };
+}
+
+MarkWalk scheduleTagWalk(RecordStore& store) {
+    auto lookup = std::make_shared<TagLookup>(store);
+    return [lookup](std::size_t most) { return lookup->tags.taggedNow(kScheduleTags, most); };
 }
 
 }  // namespace chronoly

@@ -46,6 +46,7 @@ QCoro::Task<std::optional<Record>> runSearchSchedule(QWidget* parent, TaskWindow
 std::function<QCoro::Task<std::optional<Record>>(QWidget*)> scheduleSearchHook(
     TaskWindowParts parts);
 MarkedTest scheduleTagTest(RecordStore& store);
+MarkWalk scheduleTagWalk(RecordStore& store);
 
 class SearchScheduleWindow final : public QDialog {
     Q_OBJECT

@@ -67,7 +67,7 @@ PagedList::PagedList(Table& table, int key, ListColumns columns, QWidget* parent
             [this](const QPoint& at) { popUp(grid_->viewport()->mapToGlobal(at)); });
     connect(scrollBar_, &QScrollBar::actionTriggered, this, &PagedList::scrollAction);
     connect(scrollBar_, &QScrollBar::sliderReleased, this,
-            [this] { shown(view_.toStep(scrollBar_->value(), pageRows()), 0); });
+            [this] { shown(source_->toStep(scrollBar_->value(), pageRows()), 0); });
 }
 
 void PagedList::setPopupMenu(std::string text, std::vector<std::string> needRecord) {
@@ -82,13 +82,13 @@ int PagedList::pageRows() const {
 }
 
 bool PagedList::shown(bool ok, int row) {
-    model_->pageChanged();
+    model_->pageChanged(source_->rows());
     shownRows_ = pageRows();
-    if (!view_.empty()) {
-        row = std::clamp(row, 0, static_cast<int>(view_.rows().size()) - 1);
+    if (!source_->empty()) {
+        row = std::clamp(row, 0, static_cast<int>(source_->rows().size()) - 1);
         grid_->setCurrentIndex(model_->index(row, 0));
         const QSignalBlocker quiet(scrollBar_);
-        scrollBar_->setValue(view_.stepOf(static_cast<std::size_t>(row)));
+        scrollBar_->setValue(source_->stepOf(static_cast<std::size_t>(row)));
     } else {
         const QSignalBlocker quiet(scrollBar_);
         scrollBar_->setValue(0);
@@ -99,44 +99,54 @@ bool PagedList::shown(bool ok, int row) {
 
 bool PagedList::setOrder(ViewOrder order) {
     view_.setOrder(std::move(order));
-    return shown(view_.first(pageRows()), 0);
+    source_ = &keyed_;
+    const bool ok = shown(keyed_.first(pageRows()), 0);
+    other_.reset();  // the model has let go of its page
+    return ok;
+}
+
+bool PagedList::setSource(std::unique_ptr<ListSource> source) {
+    const std::unique_ptr<ListSource> previous = std::move(other_);
+    other_ = std::move(source);
+    source_ = other_.get();
+    return shown(source_->first(pageRows()), 0);
 }
 
 bool PagedList::reload(const std::string& position, const std::optional<Record>& value) {
-    if (position.empty() || !value) return shown(view_.first(pageRows()), 0);
-    const bool ok = view_.from(position, *value, pageRows());
-    const int row = view_.rowOf(position);
+    if (position.empty() || !value) return shown(source_->first(pageRows()), 0);
+    const bool ok = source_->from(position, *value, pageRows());
+    const int row = source_->rowOf(position);
     return shown(ok, row < 0 ? 0 : row);
 }
 
 bool PagedList::redisplay() {
     const std::string position = currentPosition();
     const int row = currentRow();
-    const bool ok = view_.refresh(pageRows());
-    const int at = view_.rowOf(position);
+    const bool ok = source_->refresh(pageRows());
+    const int at = source_->rowOf(position);
     return shown(ok, at < 0 ? row : at);
 }
 
 int PagedList::currentRow() const {
     const QModelIndex index = grid_->currentIndex();
-    return index.isValid() ? index.row() : (view_.empty() ? -1 : 0);
+    return index.isValid() ? index.row() : (source_->empty() ? -1 : 0);
 }
 
 void PagedList::setCurrentRow(int row) {
-    if (view_.empty()) return;
+    if (source_->empty()) return;
     shown(true, row);
 }
 
 const Record* PagedList::currentRecord() const {
     const int row = currentRow();
-    if (row < 0 || row >= static_cast<int>(view_.rows().size())) return nullptr;
-    return &view_.rows()[static_cast<std::size_t>(row)];
+    if (row < 0 || row >= static_cast<int>(source_->rows().size())) return nullptr;
+    return &source_->rows()[static_cast<std::size_t>(row)];
 }
 
 std::string PagedList::currentPosition() const {
     const int row = currentRow();
-    if (row < 0 || row >= static_cast<int>(view_.rows().size())) return {};
-    return view_.positionOf(static_cast<std::size_t>(row));
+    if (row < 0 || row >= static_cast<int>(source_->rows().size())) return {};
+    return source_->positionOf(static_cast<std::size_t>(row));
 }
 
 std::vector<int> PagedList::columnWidths() const {
@@ -153,13 +163,13 @@ void PagedList::setColumnWidths(const std::vector<int>& widths) {
 
 // Moves the highlight by `rows`, reading on past either end of the page.
 bool PagedList::moveBy(int rows) {
-    if (view_.empty()) return true;
-    const int size = static_cast<int>(view_.rows().size());
+    if (source_->empty()) return true;
+    const int size = static_cast<int>(source_->rows().size());
     const int target = currentRow() + rows;
     if (target >= 0 && target < size) return shown(true, target);
     int moved = 0;
-    const bool ok = view_.scroll(target < 0 ? target : target - (size - 1), &moved);
-    return shown(ok, target < 0 ? 0 : static_cast<int>(view_.rows().size()) - 1);
+    const bool ok = source_->scroll(target < 0 ? target : target - (size - 1), &moved);
+    return shown(ok, target < 0 ? 0 : static_cast<int>(source_->rows().size()) - 1);
 }
 
 void PagedList::scrollAction(int action) {
@@ -177,10 +187,10 @@ void PagedList::scrollAction(int action) {
             moveBy(-pageRows());
             break;
         case QAbstractSlider::SliderToMinimum:
-            shown(view_.first(pageRows()), 0);
+            shown(source_->first(pageRows()), 0);
             break;
         case QAbstractSlider::SliderToMaximum:
-            shown(view_.last(pageRows()), pageRows());
+            shown(source_->last(pageRows()), pageRows());
             break;
         default:
             break;
@@ -214,10 +224,10 @@ bool PagedList::keyPressed(int key, Qt::KeyboardModifiers modifiers, const QStri
             moveBy(pageRows());
             return true;
         case Qt::Key_Home:
-            shown(view_.first(pageRows()), 0);
+            shown(source_->first(pageRows()), 0);
             return true;
         case Qt::Key_End:
-            shown(view_.last(pageRows()), pageRows());
+            shown(source_->last(pageRows()), pageRows());
             return true;
         default:
             break;
@@ -226,7 +236,7 @@ bool PagedList::keyPressed(int key, Qt::KeyboardModifiers modifiers, const QStri
         !modifiers.testAnyFlags(Qt::ControlModifier | Qt::AltModifier)) {
         const QChar c = text.front();
         if (c.unicode() > 0x7f) return false;
-        const int row = view_.locate(static_cast<char>(c.unicode()), currentRow(), pageRows());
+        const int row = source_->locate(static_cast<char>(c.unicode()), currentRow(), pageRows());
         shown(row >= 0, row);
         return true;
     }

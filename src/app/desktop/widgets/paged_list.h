@@ -1,6 +1,6 @@
 #pragma once
 // The list every list window shows: a page of records through a KeyedView
-// (never the whole table), with the common behaviour of the program's
+// or another ListSource (never the whole table), with the common behaviour of the program's
 // lists. The arrow, page and Home/End keys and the mouse wheel move the
 // highlight and read on past the page; a typed character locates on the
 // key's first field; the scroll bar beside the list shows the highlighted
@@ -15,11 +15,13 @@
 
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/desktop/widgets/record_page_model.h"
 #include "lists/keyed_view.h"
+#include "lists/list_source.h"
 
 class QScrollBar;
 class QTableView;
@@ -32,6 +34,8 @@ public:
     PagedList(Table& table, int key, ListColumns columns, QWidget* parent = nullptr);
 
     KeyedView& view() { return view_; }
+    // What the list reads through: the key's view, or the source set last.
+    ListSource& source() { return *source_; }
     QTableView* grid() const { return grid_; }
     QScrollBar* scrollBar() const { return scrollBar_; }
     RecordPageModel& model() { return *model_; }
@@ -44,6 +48,8 @@ public:
 
     // A new order, filter and range; the list is read from its start.
     bool setOrder(ViewOrder order);
+    // Reads through `source` instead, from its start, until the next order.
+    bool setSource(std::unique_ptr<ListSource> source);
     // Rebuilt and positioned on the record at `position` (as `value` was
     // last seen); from the start when `position` is empty.
     bool reload(const std::string& position = {}, const std::optional<Record>& value = {});
@@ -51,7 +57,7 @@ public:
     // record where it still is.
     bool redisplay();
 
-    bool isEmpty() const { return view_.empty(); }
+    bool isEmpty() const { return source_->empty(); }
     int currentRow() const;
     void setCurrentRow(int row);
     // The highlighted record, and where it is stored; none when empty.
@@ -83,6 +89,9 @@ private:
     void popUp(const QPoint& globalPos);
 
     KeyedView view_;
+    KeyedSource keyed_{view_};
+    std::unique_ptr<ListSource> other_;
+    ListSource* source_ = &keyed_;
     RecordPageModel* model_;
     QTableView* grid_;
     QScrollBar* scrollBar_;

@@ -24,15 +24,16 @@ Qt::Alignment alignmentOf(ColumnAlign align) {
 
 RecordPageModel::RecordPageModel(ListColumns columns, const std::vector<Record>& rows,
                                  QObject* parent)
-    : QAbstractTableModel(parent), columns_(std::move(columns)), rows_(rows) {}
+    : QAbstractTableModel(parent), columns_(std::move(columns)), rows_(&rows) {}
 
-void RecordPageModel::pageChanged() {
+void RecordPageModel::pageChanged(const std::vector<Record>& rows) {
     beginResetModel();
+    rows_ = &rows;
     endResetModel();
 }
 
 int RecordPageModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_->size());
 }
 
 int RecordPageModel::columnCount(const QModelIndex& parent) const {
@@ -41,7 +42,7 @@ int RecordPageModel::columnCount(const QModelIndex& parent) const {
 
 QVariant RecordPageModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const Record& record = rows_[static_cast<std::size_t>(index.row())];
+    const Record& record = (*rows_)[static_cast<std::size_t>(index.row())];
     const ListColumn& column = columns_[static_cast<std::size_t>(index.column())];
     switch (role) {
         case Qt::DisplayRole:

@@ -21,8 +21,8 @@ public:
     const ListColumns& columns() const { return columns_; }
     // Icons by the numbers the columns give.
     void setIcons(std::map<int, QIcon> icons) { icons_ = std::move(icons); }
-    // The page was read again.
-    void pageChanged();
+    // The page was read again, maybe into another vector (another source).
+    void pageChanged(const std::vector<Record>& rows);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -31,7 +31,7 @@ public:
 
 private:
     ListColumns columns_;
-    const std::vector<Record>& rows_;
+    const std::vector<Record>* rows_;
     std::map<int, QIcon> icons_;
 };
 

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <set>
 
 #include "app/desktop/schedule/schedule_browser_window.h"
@@ -447,15 +448,19 @@ protected:
         store.releaseTable(store.history());
     }
     ScheduleBrowserWindow* openBrowser() {
-        BrowserParts browser{parts(), messages, launcher, scheduleSearchHook(parts()),
-                             scheduleTagTest(store)};
+        BrowserParts browser{parts(),
+                             messages,
+                             launcher,
+                             scheduleSearchHook(parts()),
+                             scheduleTagTest(store),
+                             scheduleTagWalk(store)};
         browsing_ = runBrowseSchedule(std::move(browser), true);
         settle();
         return shownWindow<ScheduleBrowserWindow>("BROWSESCHEDULE$QUICKWINDOW");
     }
     std::vector<std::int64_t> listed(ScheduleBrowserWindow* win) {
         std::vector<std::int64_t> out;
-        for (const Record& r : win->list().view().rows()) out.push_back(r.number(sch::Id));
+        for (const Record& r : win->list().source().rows()) out.push_back(r.number(sch::Id));
         return out;
     }
 
@@ -499,6 +504,43 @@ TEST_F(BrowserSearchTest, TheSelectedTabListsTheTaggedTasksAndSearchMarksMore) {
     win->close();
     settle();
     EXPECT_EQ(store.tagFile().openCount(), 0);
+}
+
+// A typed character on an empty list, on the "Selected" tab and on a day
+// without tasks, finds nothing and is no read failure: the window stays.
+// A task tagged meanwhile shows when the list is shown again, and leaves
+// once untagged and deleted.
+TEST_F(BrowserSearchTest, TheSelectedTabShowsTagsSetMeanwhileAndTypingOnAnEmptyListKeepsIt) {
+    addTask(1, [&](Record& t) { t.setNumber(sch::Date, kToday + 1); });
+    addTask(2, [&](Record& t) { t.setNumber(sch::Date, kToday + 2); });
+    ScheduleBrowserWindow* win = openBrowser();
+    ASSERT_NE(win, nullptr);
+    for (const ScheduleTab tab : {ScheduleTab::Selected, ScheduleTab::Day}) {
+        win->showTab(tab);
+        settle();
+        ASSERT_TRUE(listed(win).empty());
+        QTest::keyClick(win->list().grid(), '5');
+        settle();
+        EXPECT_TRUE(storePrompter.shown.empty());
+        ASSERT_TRUE(win->isVisible());
+    }
+    win->showTab(ScheduleTab::Selected);
+    settle();
+    tag(2);
+    ASSERT_TRUE(win->list().redisplay());
+    EXPECT_EQ(listed(win), std::vector<std::int64_t>{2});
+    tag(1);
+    ASSERT_TRUE(win->list().redisplay());
+    EXPECT_EQ(listed(win), (std::vector<std::int64_t>{1, 2}));
+    // The tag of a deleted task names nothing.
+    Record gone = store.schedule().newRecord();
+    ASSERT_TRUE(store.schedule().reget(TableHandle::positionOf(numberOf(1)), gone));
+    ASSERT_TRUE(store.schedule().erase());
+    ASSERT_TRUE(win->list().redisplay());
+    EXPECT_EQ(listed(win), std::vector<std::int64_t>{2});
+    EXPECT_TRUE(storePrompter.shown.empty());
+    win->close();
+    settle();
 }
 
 }  // namespace
