@@ -154,6 +154,14 @@ void changeSchedule(const std::string& path,
     expectOk(file->commit());
 }
 
+// What check says of `path` once `change` has been made to `sound`.
+RunResult checkAfter(const std::string& path, const Bytes& sound,
+                     const std::function<void(EntryTree&, std::uint32_t)>& change) {
+    writeBytes(path, sound);
+    changeSchedule(path, change);
+    return runCtl({"check", path});
+}
+
 void changeInfo(EntryTree& tree, std::uint32_t table, const std::function<void(TableInfo&)>& edit) {
     std::optional<EntryView> entry;
     expectOk(tree.find(tableInfoKey(table), &entry));
@@ -204,9 +212,7 @@ TEST_F(ChronolyctlCheck, WhatOpeningRefusesIsAFault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(file, sound);
-        changeSchedule(file, c.change);
-        const RunResult r = runCtl({"check", file});
+        const RunResult r = checkAfter(file, sound, c.change);
         expectFaults(r);
         EXPECT_NE(r.out.find(c.fault + "\n"), std::string::npos) << r.out;
         RecordFileRegistry registry(realFileSystem());
@@ -269,9 +275,7 @@ TEST_F(ChronolyctlCheck, KeyEntriesAndMemosThatDisagreeWithTheirRecordsAreNamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(file, sound);
-        changeSchedule(file, c.change);
-        const RunResult r = runCtl({"check", file});
+        const RunResult r = checkAfter(file, sound, c.change);
         expectFaults(r);
         for (const std::string& fault : c.faults) {
             EXPECT_NE(r.out.find(fault), std::string::npos) << fault << " in\n" << r.out;

@@ -51,6 +51,14 @@ protected:
         return r;
     }
 
+    // The other process creates the table and holds the file locked.
+    void lockElsewhere(TableHandle& holder) {
+        ASSERT_TRUE(holder.create().ok());
+        ASSERT_TRUE(holder.open().ok());
+        TableHandle* held[] = {&holder};
+        ASSERT_TRUE(otherProcess.beginTransaction(held, std::chrono::seconds(1)).ok());
+    }
+
     MemoryFileSystem memory;
     WaitingFileSystem fs{memory};
     RecordFileRegistry registry{fs};
@@ -134,10 +142,7 @@ TEST_F(DamagedKeysTest, NoEndsWithInvalidKey) {
 
 TEST_F(RecordStoreTest, ALockedFileIsRecoveredOnceItsHolderGoes) {
     TableHandle holder(todoTable(), otherProcess);
-    ASSERT_TRUE(holder.create().ok());
-    ASSERT_TRUE(holder.open().ok());
-    TableHandle* held[] = {&holder};
-    ASSERT_TRUE(otherProcess.beginTransaction(held, std::chrono::seconds(1)).ok());
+    ASSERT_NO_FATAL_FAILURE(lockElsewhere(holder));
     // The holder lets go only after the first open has given up.
     fs.whileWaiting = [&](std::chrono::microseconds waited) {
         if (waited > std::chrono::seconds(3) && otherProcess.inTransaction()) {
@@ -153,10 +158,7 @@ TEST_F(RecordStoreTest, ALockedFileIsRecoveredOnceItsHolderGoes) {
 // on once the file is free, with no warning.
 TEST_F(RecordStoreTest, AFileHeldLockedIsWaitedForAndSaidSo) {
     TableHandle holder(todoTable(), otherProcess);
-    ASSERT_TRUE(holder.create().ok());
-    ASSERT_TRUE(holder.open().ok());
-    TableHandle* held[] = {&holder};
-    ASSERT_TRUE(otherProcess.beginTransaction(held, std::chrono::seconds(1)).ok());
+    ASSERT_NO_FATAL_FAILURE(lockElsewhere(holder));
     int looks = 0;
     prompter.onPause = [&] {
         EXPECT_TRUE(prompter.waiting);
@@ -176,10 +178,7 @@ TEST_F(RecordStoreTest, AFileHeldLockedIsWaitedForAndSaidSo) {
 // fails ends.
 TEST_F(RecordStoreTest, AFileThatStaysLockedEndsWithDiskErrorOnceTheUserStopsWaiting) {
     TableHandle holder(todoTable(), otherProcess);
-    ASSERT_TRUE(holder.create().ok());
-    ASSERT_TRUE(holder.open().ok());
-    TableHandle* held[] = {&holder};
-    ASSERT_TRUE(otherProcess.beginTransaction(held, std::chrono::seconds(1)).ok());
+    ASSERT_NO_FATAL_FAILURE(lockElsewhere(holder));
     int looks = 0;
     prompter.onPause = [&] { return ++looks < 3; };
     const OpenOutcome outcome = open(store.todo());
