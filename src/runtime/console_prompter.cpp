@@ -46,4 +46,9 @@ void ConsolePrompter::show(const Message& message, std::function<void(int)> answ
     answered(message.defaultButton);
 }
 
+void ConsolePrompter::beginWaiting(const std::string& text) {
+    err_ << programName_ << ": " << escapedForLine(trimRight(text), Backslashes::Keep) << '\n'
+         << std::flush;
+}
+
 }  // namespace chronoly

@@ -18,6 +18,8 @@ public:
 
     // "program: Caption: text", and for a question the answer given.
     void show(const Message& message, std::function<void(int)> answered) override;
+    // "program: text", once for each wait.
+    void beginWaiting(const std::string& text) override;
 
 private:
     std::ostream& err_;

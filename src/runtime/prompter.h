@@ -4,9 +4,11 @@
 // scripted answers in tests. Asking is awaitable, so that a window waiting
 // for an answer never blocks another.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/callback_awaitable.h"
@@ -50,6 +52,25 @@ public:
     // co_await prompter.ask(message) gives the button pressed. Pass a named
     // message: GCC 12 may destroy a temporary built inside a co_await twice.
     CallbackAwaitable<int> ask(const Message& message);
+
+    // A wait for something outside the program, such as another program
+    // holding the record file locked: `text` says what the program waits
+    // for, and stays in view from beginWaiting() to endWaiting() without
+    // blocking anything. Nothing is shown where nobody would see it.
+    virtual void beginWaiting(const std::string& /*text*/) {}
+    virtual void endWaiting() {}
+    // Calls `resumed` once `delay` has passed: true, or false when the user
+    // has chosen to stop waiting. Here the thread simply sleeps; the desktop
+    // goes on with its event loop meanwhile.
+    virtual void pause(std::chrono::milliseconds delay, std::function<void(bool)> resumed) {
+        std::this_thread::sleep_for(delay);
+        resumed(true);
+    }
+    // co_await prompter.waitFor(delay): whether to go on waiting.
+    CallbackAwaitable<bool> waitFor(std::chrono::milliseconds delay) {
+        return CallbackAwaitable<bool>(
+            [this, delay](std::function<void(bool)> resumed) { pause(delay, std::move(resumed)); });
+    }
 };
 
 inline CallbackAwaitable<int> Prompter::ask(const Message& message) {

@@ -91,6 +91,14 @@ KeyFileOpening openKeyFile(const std::string& path) {
         opening.outcome = KeyFileOpening::Outcome::Empty;
         return opening;
     }
+    if (static_cast<std::uint64_t>(size) > kKeyFileLimit) {
+        constexpr std::uint64_t kMegabyte = 1 << 20;
+        opening.status = Status::driver(
+            EFBIG, "It holds " + std::to_string(static_cast<std::uint64_t>(size) / kMegabyte) +
+                       " MB, more than the " + std::to_string(kKeyFileLimit / kMegabyte) +
+                       " MB a list of key names may hold");
+        return opening;
+    }
     opening.outcome = KeyFileOpening::Outcome::Opened;
     opening.reader.emplace(std::move(in), static_cast<std::uint64_t>(size));
     return opening;

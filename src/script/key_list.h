@@ -25,6 +25,12 @@ inline constexpr const char* kKeyFileName = "KEYCODES.TXT";
 inline constexpr std::size_t kKeyLineLength = 255;
 // A batch ends with the first whole line that brings it to this many bytes.
 inline constexpr std::uint64_t kKeyBatchBytes = 20000;
+// The largest file read as a key list. A list of key names takes a few
+// kilobytes; this reads in about 420 batches (some seconds) and keeps the
+// list's memory to tens of megabytes. A larger file is not a key list (a
+// wrong file under the name, a log grown without end) and is refused with
+// its size, rather than filling memory for minutes.
+inline constexpr std::uint64_t kKeyFileLimit = 8ull << 20;
 
 // KEYCODES.TXT in the current directory, else the copy shipped in
 // `dataDirectory`. When neither exists, the bare name: opening it then
@@ -58,7 +64,7 @@ private:
 struct KeyFileOpening {
     enum class Outcome { Opened, CannotOpen, Empty };
     Outcome outcome = Outcome::CannotOpen;
-    // Why the file could not be opened.
+    // Why the file could not be opened (or is larger than kKeyFileLimit).
     Status status;
     // Set when opened.
     std::optional<KeyFileReader> reader;

@@ -105,6 +105,14 @@ TEST(KeyFile, OpeningTellsMissingEmptyAndReadableFilesApart) {
     std::ofstream(dir.file("empty.txt"));
     std::ofstream(dir.file("keys.txt"), std::ios::binary) << "AKey  letter A\nBKey  letter B\n";
     std::filesystem::create_directory(dir.file("folder.txt"));
+    {
+        // 50 MB of key names, made here rather than kept.
+        std::ofstream huge(dir.file("huge.txt"), std::ios::binary);
+        const std::string line = "CtrlAltDel  Ctrl+Alt+Delete, the key of last resort\n";
+        for (std::uint64_t written = 0; written < (50ull << 20); written += line.size()) {
+            huge << line;
+        }
+    }
     using Outcome = KeyFileOpening::Outcome;
     struct Case {
         const char* name;
@@ -116,6 +124,7 @@ TEST(KeyFile, OpeningTellsMissingEmptyAndReadableFilesApart) {
         {"folder.txt", Outcome::CannotOpen, err::kDriverError},
         {"empty.txt", Outcome::Empty, err::kNone},
         {"keys.txt", Outcome::Opened, err::kNone},
+        {"huge.txt", Outcome::CannotOpen, err::kDriverError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +133,8 @@ TEST(KeyFile, OpeningTellsMissingEmptyAndReadableFilesApart) {
         EXPECT_EQ(opening.status.code, c.code);
         EXPECT_EQ(opening.reader.has_value(), c.outcome == Outcome::Opened);
     }
+    EXPECT_EQ(openKeyFile(dir.file("huge.txt")).status.driverText,
+              "It holds 50 MB, more than the 8 MB a list of key names may hold");
     KeyFileOpening keys = openKeyFile(dir.file("keys.txt"));
     ASSERT_TRUE(keys.reader);
     EXPECT_EQ(keys.reader->size(), 30u);

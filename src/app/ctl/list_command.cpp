@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <vector>
 
 #include "app/ctl/commands.h"
@@ -12,15 +11,21 @@ namespace chronoly::ctl {
 
 namespace {
 
-// Where each kind of record goes in `list --all`: the scheduler's own
-// order first, then what it never looks at.
-int groupOf(const Record& task) {
-    const std::string_view state = taskState(task);
-    if (state == "enabled") return 0;
-    if (state == "unscheduled") return 1;
-    if (state == "disabled") return 2;
-    return 3;
-}
+// What `list --all` prints, group after group: the scheduler's own order
+// first, then what it never looks at. Each group is one scan of the key
+// that gives its order, so nothing is held between them.
+struct Group {
+    std::string_view state;
+    int key;
+};
+constexpr Group kAllGroups[] = {
+    {"enabled", sch::KeyDateEnabled},
+    // Records with no date, time or disabled flag are left out of that
+    // key; the ID key has them all.
+    {"unscheduled", sch::KeyId},
+    {"disabled", sch::KeyDateEnabled},
+    {"history", sch::KeyDateEnabled},
+};
 
 // The schedule records tagged as selected, in the order of their tags. A
 // tag whose task is gone selects nothing. Without a tag file nothing is
@@ -50,39 +55,32 @@ int runList(const CommandLine& line, const Clock& /*clock*/, std::ostream& out, 
     if (opened != exit_code::kSuccess) return opened;
 
     const bool all = line.has("--all");
-    std::vector<Record> tasks;
-    if (line.has("--selected")) {
-        if (!readSelected(session, &tasks)) {
-            return failure(line, "cannot read the selection: " + session.errorText(), err);
-        }
-        printTaskList(out, tasks,
-                      line.has("--json") ? ListFormat::Json
-                      : all              ? ListFormat::TextWithState
-                                         : ListFormat::Text);
-        return exit_code::kSuccess;
-    }
-    // The scheduler takes its next task from the front of this key.
-    bool read = readAllRecords(session.schedule(), sch::KeyDateEnabled, &tasks);
-    if (read && all) {
-        // Records with no date, time or disabled flag are left out of that
-        // key; the ID key has them all.
-        std::vector<Record> byId;
-        read = readAllRecords(session.schedule(), sch::KeyId, &byId);
-        std::copy_if(byId.begin(), byId.end(), std::back_inserter(tasks),
-                     [](const Record& task) { return taskState(task) == "unscheduled"; });
-    }
-    if (!read) return failure(line, "cannot read the schedule: " + session.errorText(), err);
-
-    if (all) {
-        std::stable_sort(tasks.begin(), tasks.end(),
-                         [](const Record& a, const Record& b) { return groupOf(a) < groupOf(b); });
-    } else {
-        std::erase_if(tasks, [](const Record& task) { return taskState(task) != "enabled"; });
-    }
     const ListFormat format = line.has("--json") ? ListFormat::Json
                               : all              ? ListFormat::TextWithState
                                                  : ListFormat::Text;
-    printTaskList(out, tasks, format);
+    if (line.has("--selected")) {
+        std::vector<Record> tasks;
+        if (!readSelected(session, &tasks)) {
+            return failure(line, "cannot read the selection: " + session.errorText(), err);
+        }
+        printTaskList(out, tasks, format);
+        return exit_code::kSuccess;
+    }
+    // Printed as read: the first lines come out before the table has been
+    // read, and no listing is held whole.
+    TaskListPrinter printer(out, format);
+    for (const Group& group : kAllGroups) {
+        if (!all && group.state != "enabled") break;
+        const bool read = forEachRecord(session.schedule(), group.key, [&](const Record& task) {
+            if (taskState(task) == group.state) printer.add(task);
+        });
+        if (!read) {
+            // What was printed stays a whole listing: a JSON array is closed.
+            printer.finish();
+            return failure(line, "cannot read the schedule: " + session.errorText(), err);
+        }
+    }
+    printer.finish();
     return exit_code::kSuccess;
 }
 

@@ -1,6 +1,7 @@
 #include "app/ctl/output.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace chronoly::ctl {
 
@@ -24,29 +25,66 @@ std::string statusText(const Status& status) {
 
 void printColumns(std::ostream& out, const std::vector<Column>& columns,
                   const std::vector<std::vector<std::string>>& rows) {
-    const bool headed = std::any_of(columns.begin(), columns.end(),
-                                    [](const Column& c) { return !c.heading.empty(); });
-    std::vector<std::size_t> widths(columns.size(), 0);
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (headed) widths[c] = columns[c].heading.size();
-        for (const auto& row : rows) widths[c] = std::max(widths[c], row.at(c).size());
+    ColumnPrinter printer(out, columns, std::numeric_limits<std::size_t>::max());
+    for (const auto& row : rows) printer.add(row);
+    printer.finish(true);
+}
+
+ColumnPrinter::ColumnPrinter(std::ostream& out, std::vector<Column> columns, std::size_t blockRows)
+    : out_(out),
+      columns_(std::move(columns)),
+      blockRows_(std::max<std::size_t>(1, blockRows)),
+      headed_(std::any_of(columns_.begin(), columns_.end(),
+                          [](const Column& c) { return !c.heading.empty(); })),
+      widths_(columns_.size(), 0) {
+    if (headed_) {
+        for (std::size_t c = 0; c < columns_.size(); ++c) widths_[c] = columns_[c].heading.size();
     }
-    const auto print = [&](const auto& cellOf) {
-        std::string line;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const std::string_view cell = cellOf(c);
-            const std::string padding(widths[c] - cell.size(), ' ');
-            if (c > 0) line += "  ";
-            if (columns[c].alignRight) line += padding;
-            line += cell;
-            if (!columns[c].alignRight && c + 1 < columns.size()) line += padding;
+}
+
+void ColumnPrinter::add(std::vector<std::string> row) {
+    rows_.push_back(std::move(row));
+    if (rows_.size() >= blockRows_) printBlock();
+}
+
+void ColumnPrinter::finish(bool headingWhenEmpty) {
+    if (!rows_.empty() || (headingWhenEmpty && !printedHeading_)) printBlock();
+}
+
+void ColumnPrinter::printBlock() {
+    for (const auto& row : rows_) {
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            widths_[c] = std::max(widths_[c], row.at(c).size());
         }
-        // An empty last cell would leave the separator behind.
-        line.erase(line.find_last_not_of(' ') + 1);
-        out << line << '\n';
-    };
-    if (headed) print([&](std::size_t c) { return columns[c].heading; });
-    for (const auto& row : rows) print([&](std::size_t c) { return std::string_view(row[c]); });
+    }
+    std::vector<std::string_view> cells(columns_.size());
+    if (headed_ && !printedHeading_) {
+        for (std::size_t c = 0; c < columns_.size(); ++c) cells[c] = columns_[c].heading;
+        printLine(cells);
+    }
+    printedHeading_ = true;
+    for (const auto& row : rows_) {
+        for (std::size_t c = 0; c < columns_.size(); ++c) cells[c] = row[c];
+        printLine(cells);
+    }
+    rows_.clear();
+    // Whoever reads the listing through a pipe sees each block as it comes.
+    out_.flush();
+}
+
+void ColumnPrinter::printLine(const std::vector<std::string_view>& cells) {
+    std::string line;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const std::string_view cell = cells[c];
+        const std::string padding(widths_[c] - cell.size(), ' ');
+        if (c > 0) line += "  ";
+        if (columns_[c].alignRight) line += padding;
+        line += cell;
+        if (!columns_[c].alignRight && c + 1 < columns_.size()) line += padding;
+    }
+    // An empty last cell would leave the separator behind.
+    line.erase(line.find_last_not_of(' ') + 1);
+    out_ << line << '\n';
 }
 
 }  // namespace chronoly::ctl

@@ -35,4 +35,36 @@ struct Column {
 void printColumns(std::ostream& out, const std::vector<Column>& columns,
                   const std::vector<std::vector<std::string>>& rows);
 
+// The same for a listing of any length, printed a block of rows at a time
+// so that its first lines come out at once and it is never held whole. The
+// columns are as wide as their widest cell in the first block and widen for
+// a later block that needs more; a listing of one block comes out exactly
+// as printColumns prints it.
+class ColumnPrinter {
+public:
+    static constexpr std::size_t kBlockRows = 1000;
+
+    ColumnPrinter(std::ostream& out, std::vector<Column> columns,
+                  std::size_t blockRows = kBlockRows);
+    ColumnPrinter(const ColumnPrinter&) = delete;
+    ColumnPrinter& operator=(const ColumnPrinter&) = delete;
+
+    void add(std::vector<std::string> row);
+    // Prints the rows still held. A headed listing without rows prints its
+    // heading only with `headingWhenEmpty`.
+    void finish(bool headingWhenEmpty = false);
+
+private:
+    void printBlock();
+    void printLine(const std::vector<std::string_view>& cells);
+
+    std::ostream& out_;
+    std::vector<Column> columns_;
+    std::size_t blockRows_;
+    bool headed_;
+    bool printedHeading_ = false;
+    std::vector<std::size_t> widths_;
+    std::vector<std::vector<std::string>> rows_;
+};
+
 }  // namespace chronoly::ctl

@@ -90,9 +90,13 @@ int openTaskOfOperand(StoreSession& session, const CommandLine& line, Record* ta
 }
 
 bool readAllRecords(Table& table, int key, std::vector<Record>* records) {
+    return forEachRecord(table, key, [records](const Record& r) { records->push_back(r); });
+}
+
+bool forEachRecord(Table& table, int key, const std::function<void(const Record&)>& visit) {
     if (!table.positionByKey(key)) return false;
     Record record = table.newRecord();
-    while (table.next(record)) records->push_back(record);
+    while (table.next(record)) visit(record);
     return table.store().error().code == err::kRecordNotAvailable;
 }
 

@@ -4,6 +4,7 @@
 // program's do, so that chronolyctl can run beside it on the same files.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -75,5 +76,9 @@ int openTaskOfOperand(StoreSession& session, const CommandLine& line, Record* ta
 // Every record of `table` in `key` order (-1: record-number order),
 // appended. False when a read failed; the store's error tells why.
 bool readAllRecords(Table& table, int key, std::vector<Record>* records);
+
+// The same, each record handed to `visit` as it is read and none kept, so
+// that memory stays flat however long the table is.
+bool forEachRecord(Table& table, int key, const std::function<void(const Record&)>& visit);
 
 }  // namespace chronoly::ctl

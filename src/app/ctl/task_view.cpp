@@ -83,43 +83,39 @@ void forEachValue(const Record& task, Visit visit) {
 // neither plainly on nor off: it is shown as the number it is.
 bool isPlainFlag(std::int64_t value) { return value == 0 || value == 1; }
 
-void printTaskLines(std::ostream& out, const std::vector<Record>& tasks, bool withState) {
+std::vector<Column> taskColumns(bool withState) {
     std::vector<Column> columns = {{"ID", true}, {"DATE"}, {"TIME"}, {"TYPE"}, {"SCHEDULE"}};
     if (withState) columns.push_back({"STATE"});
     columns.push_back({"DESCRIPTION"});
-    std::vector<std::vector<std::string>> rows;
-    for (const Record& task : tasks) {
-        std::vector<std::string> row = {
-            std::to_string(task.number(sch::Id)), dateText(task.number(sch::Date)),
-            timeText(task.number(sch::Time)), escapedForLine(task.text(sch::TaskType)),
-            escapedForLine(task.text(sch::ScheduleType))};
-        if (withState) row.emplace_back(taskState(task));
-        row.push_back(escapedForLine(task.text(sch::Description)));
-        rows.push_back(std::move(row));
-    }
-    if (!rows.empty()) printColumns(out, columns, rows);
+    return columns;
 }
 
-void printTaskJson(std::ostream& out, const std::vector<Record>& tasks) {
-    std::vector<std::string> objects;
-    for (const Record& task : tasks) {
-        objects.push_back(JsonObject()
-                              .number("id", task.number(sch::Id))
-                              .member("date", dateJson(task.number(sch::Date)))
-                              .member("time", timeJson(task.number(sch::Time)))
-                              .text("type", task.text(sch::TaskType))
-                              .text("schedule", task.text(sch::ScheduleType))
-                              .text("description", task.text(sch::Description))
-                              .text("category", task.text(sch::Category))
-                              .text("state", taskState(task))
-                              .boolean("disabled", task.flag(sch::Disabled))
-                              .boolean("completed", task.flag(sch::Completed))
-                              .boolean("skip_next", task.flag(sch::SkipNextTime))
-                              .member("last_run_date", dateJson(task.number(sch::LastRunDate)))
-                              .member("last_run_time", timeJson(task.number(sch::LastRunTime)))
-                              .str());
-    }
-    out << jsonArray(objects) << '\n';
+std::vector<std::string> taskRow(const Record& task, bool withState) {
+    std::vector<std::string> row = {
+        std::to_string(task.number(sch::Id)), dateText(task.number(sch::Date)),
+        timeText(task.number(sch::Time)), escapedForLine(task.text(sch::TaskType)),
+        escapedForLine(task.text(sch::ScheduleType))};
+    if (withState) row.emplace_back(taskState(task));
+    row.push_back(escapedForLine(task.text(sch::Description)));
+    return row;
+}
+
+std::string taskSummaryJson(const Record& task) {
+    return JsonObject()
+        .number("id", task.number(sch::Id))
+        .member("date", dateJson(task.number(sch::Date)))
+        .member("time", timeJson(task.number(sch::Time)))
+        .text("type", task.text(sch::TaskType))
+        .text("schedule", task.text(sch::ScheduleType))
+        .text("description", task.text(sch::Description))
+        .text("category", task.text(sch::Category))
+        .text("state", taskState(task))
+        .boolean("disabled", task.flag(sch::Disabled))
+        .boolean("completed", task.flag(sch::Completed))
+        .boolean("skip_next", task.flag(sch::SkipNextTime))
+        .member("last_run_date", dateJson(task.number(sch::LastRunDate)))
+        .member("last_run_time", timeJson(task.number(sch::LastRunTime)))
+        .str();
 }
 
 }  // namespace
@@ -136,12 +132,38 @@ std::string_view taskState(const Record& task) {
     return "enabled";
 }
 
-void printTaskList(std::ostream& out, const std::vector<Record>& tasks, ListFormat format) {
-    if (format == ListFormat::Json) {
-        printTaskJson(out, tasks);
-    } else {
-        printTaskLines(out, tasks, format == ListFormat::TextWithState);
+TaskListPrinter::TaskListPrinter(std::ostream& out, ListFormat format)
+    : out_(out), format_(format) {
+    if (format_ != ListFormat::Json) {
+        lines_.emplace(out_, taskColumns(format_ == ListFormat::TextWithState));
     }
+}
+
+TaskListPrinter::~TaskListPrinter() = default;
+
+void TaskListPrinter::add(const Record& task) {
+    if (lines_) {
+        lines_->add(taskRow(task, format_ == ListFormat::TextWithState));
+        return;
+    }
+    out_ << (count_ == 0 ? "[" : ", ") << taskSummaryJson(task);
+    // Whoever reads through a pipe sees the array grow as it is read.
+    if (++count_ % ColumnPrinter::kBlockRows == 0) out_.flush();
+}
+
+void TaskListPrinter::finish() {
+    if (lines_) {
+        lines_->finish();
+        return;
+    }
+    out_ << (count_ == 0 ? "[" : "") << "]\n";
+    out_.flush();
+}
+
+void printTaskList(std::ostream& out, const std::vector<Record>& tasks, ListFormat format) {
+    TaskListPrinter printer(out, format);
+    for (const Record& task : tasks) printer.add(task);
+    printer.finish();
 }
 
 std::vector<std::pair<std::string, std::string>> taskFieldTexts(const Record& task) {

@@ -3,12 +3,14 @@
 // times in ISO forms, its line in the lists, and every field of it.
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/ctl/output.h"
 #include "store/layout/record.h"
 
 namespace chronoly::ctl {
@@ -31,6 +33,26 @@ std::string_view taskState(const Record& task);
 // the state, and the description; or as a JSON array of summaries.
 enum class ListFormat { Text, TextWithState, Json };
 void printTaskList(std::ostream& out, const std::vector<Record>& tasks, ListFormat format);
+
+// The same, printed as the tasks come, so that a listing of any length
+// starts at once and none is held whole (lines in blocks, see
+// ColumnPrinter). The JSON array is complete once finish() is called.
+class TaskListPrinter {
+public:
+    TaskListPrinter(std::ostream& out, ListFormat format);
+    ~TaskListPrinter();
+    TaskListPrinter(const TaskListPrinter&) = delete;
+    TaskListPrinter& operator=(const TaskListPrinter&) = delete;
+
+    void add(const Record& task);
+    void finish();
+
+private:
+    std::ostream& out_;
+    ListFormat format_;
+    std::optional<ColumnPrinter> lines_;
+    std::size_t count_ = 0;
+};
 
 // Every field of a task by its declared name, groups aside, and the memo:
 // as (name, text) pairs, and as one JSON object.

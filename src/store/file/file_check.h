@@ -5,6 +5,10 @@
 // extents never overlap), and for every table its definition, its table
 // information, and that each record has exactly the key entries its keys
 // require and its memo segments are whole.
+//
+// The check reads every page once, straight from the file, and keeps a few
+// numbers per table rather than the entries: its memory does not grow with
+// the file.
 
 #include <cstdint>
 #include <string>

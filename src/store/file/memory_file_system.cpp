@@ -118,6 +118,7 @@ struct MemoryFileSystemState {
     std::map<std::string, std::shared_ptr<FileData>> files;
     std::uint64_t operations = 0;
     std::optional<std::uint64_t> failFrom;
+    int failError = EIO;
     int readError = 0;
     std::chrono::steady_clock::time_point now = MemoryFileSystem::kStartTime;
 
@@ -125,7 +126,7 @@ struct MemoryFileSystemState {
     // workload does not depend on where failures start.
     IoStatus beginMutation() {
         const std::uint64_t number = operations++;
-        if (failFrom && number >= *failFrom) return {EIO};
+        if (failFrom && number >= *failFrom) return {failError};
         return {};
     }
 };
@@ -329,9 +330,10 @@ std::uint64_t MemoryFileSystem::mutatingOperations() const {
     return state_->operations;
 }
 
-void MemoryFileSystem::failFrom(std::uint64_t n) {
+void MemoryFileSystem::failFrom(std::uint64_t n, int error) {
     std::lock_guard guard(state_->mutex);
     state_->failFrom = n;
+    state_->failError = error;
 }
 
 void MemoryFileSystem::clearFailure() {

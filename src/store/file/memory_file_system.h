@@ -11,6 +11,7 @@
 // usable after the file system is destroyed, and a removed file stays usable
 // through the files already open on it, like an unlinked file.
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -82,8 +83,8 @@ public:
     // failFrom() can then stop at.
     std::uint64_t mutatingOperations() const;
     // Mutating operation number `n` (counting from 0) and every later one
-    // fail with EIO and change nothing.
-    void failFrom(std::uint64_t n);
+    // fail with `error` (EIO, or ENOSPC for a full disk) and change nothing.
+    void failFrom(std::uint64_t n, int error = EIO);
     void clearFailure();
     // Every read fails with `error`; 0 lets reads succeed again.
     void failReadsWith(int error);

@@ -282,7 +282,7 @@ Status TableHandle::send(std::string_view option, std::string* reply) {
     } else if (name == "RECOVER") {
         int seconds = 0;
         std::from_chars(value.data(), value.data() + value.size(), seconds);
-        openWait_ = std::chrono::seconds(std::clamp(seconds, 1, 600));
+        openWait_ = std::chrono::seconds(std::clamp(seconds, 0, 600));
     } else if (name == "QUICKSCAN") {
         if (eq != std::string_view::npos) quickScan_ = value == "ON";
         *reply = quickScan_ ? "ON" : "OFF";

@@ -94,7 +94,8 @@ public:
     // that open refused with 46.
     Status build();
     // Driver options: "KCF=path", "FULLBUILD[=ON|=x]", "PNM=x", "RECOVER=n"
-    // (the next open waits up to n seconds for a lock), "QUICKSCAN=ON|OFF".
+    // (the next open waits up to n seconds for a lock; 0: it tries once),
+    // "QUICKSCAN=ON|OFF".
     Status send(std::string_view option, std::string* reply);
 
     // Before the first record of `key` reading forward, after the last

@@ -85,6 +85,11 @@ Task<int> changeFramed(RecordStore& store, Table& table, const char* tableName, 
         co_return 1;
     }
     const std::string savedPosition = TableHandle::positionOf(record);
+    // A put inside the transaction moves the record's origin on to the new
+    // version; if the transaction then fails, that version never reaches the
+    // file, and the next save must compare with the stored one again, or it
+    // would be refused as changed by another station.
+    const std::optional<Record::Origin> origin = record.origin();
     if (!table.put(record)) {
         store.saveErrorAndRollBack();
         if (store.savedError().saved().code == err::kRecordChanged) {
@@ -99,9 +104,13 @@ Task<int> changeFramed(RecordStore& store, Table& table, const char* tableName, 
     }
     if (link) {
         const bool linked = co_await link(record);
-        if (!linked) co_return 1;
+        if (!linked) {
+            record.setOrigin(origin);
+            co_return 1;
+        }
     }
     if (!store.commit()) {
+        record.setOrigin(origin);
         store.saveErrorAndRollBack();
         co_await store.showWarning(15, tableName);
         co_return 1;

@@ -69,6 +69,17 @@ bool createdMeanwhile(const ErrorState& error) {
     return error.code == err::kDriverError && error.driverCode == driver_err::kTableExists;
 }
 
+// How often a wait for another program's lock looks again. Each look is a
+// single try, so the windows never stall between looks.
+constexpr auto kLockLookInterval = std::chrono::milliseconds(500);
+// Long enough for a window saying so to appear before the next open blocks.
+constexpr auto kNoticeShowing = std::chrono::milliseconds(100);
+
+std::string lockWaitText(const Table& table) {
+    return "Waiting for " + splitDeclaredName(table.layout().declaredName).path +
+           ", which another program holds locked; going on as soon as it is free";
+}
+
 }  // namespace
 
 RecordStore::RecordStore(Prompter& prompter, RecordFileRegistry& registry)
@@ -94,9 +105,23 @@ Task<OpenOutcome> RecordStore::openTableChecked(Table& table, bool createAllowed
     };
     table.open();
     if (error_.code == err::kFileLocked) {
+        // Another program holds the file, and the wait may be long: the user
+        // is told now, and the notice goes when the wait is over.
+        prompter_.beginWaiting(lockWaitText(table));
+        bool goOn = co_await prompter_.waitFor(kNoticeShowing);
         // A lock left by a process that has gone; the second open waits for it.
         table.send("Recover=10");
         table.open();
+        // Still held after that: its holder is alive and at work (or
+        // stopped). The program waits for as long as it holds the file,
+        // unless the user gives up; then the file could not be opened.
+        while (goOn && error_.code == err::kFileLocked) {
+            goOn = co_await prompter_.waitFor(kLockLookInterval);
+            if (!goOn) break;
+            table.send("Recover=0");
+            table.open();
+        }
+        prompter_.endWaiting();
     }
     if (error_.code == 0 || error_.code == err::kFileAlreadyOpen) co_return OpenOutcome{true, {}};
     if (error_.code == err::kFileNotFound && !skipIfMissing) {

@@ -154,6 +154,14 @@ void changeSchedule(const std::string& path,
     expectOk(file->commit());
 }
 
+// What check says of `path` once `change` has been made to `sound`.
+RunResult checkAfter(const std::string& path, const Bytes& sound,
+                     const std::function<void(EntryTree&, std::uint32_t)>& change) {
+    writeBytes(path, sound);
+    changeSchedule(path, change);
+    return runCtl({"check", path});
+}
+
 void changeInfo(EntryTree& tree, std::uint32_t table, const std::function<void(TableInfo&)>& edit) {
     std::optional<EntryView> entry;
     expectOk(tree.find(tableInfoKey(table), &entry));
@@ -204,15 +212,74 @@ TEST_F(ChronolyctlCheck, WhatOpeningRefusesIsAFault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(file, sound);
-        changeSchedule(file, c.change);
-        const RunResult r = runCtl({"check", file});
+        const RunResult r = checkAfter(file, sound, c.change);
         expectFaults(r);
         EXPECT_NE(r.out.find(c.fault + "\n"), std::string::npos) << r.out;
         RecordFileRegistry registry(realFileSystem());
         const TableLayout layout = declaredIn(scheduleTable(), dir.path());
         TableHandle opened(layout, registry);
         EXPECT_FALSE(opened.open().ok()) << "opening refuses it as well";
+    }
+}
+
+// The first entry of the Schedule table under `prefix`.
+Entry firstUnder(EntryTree& tree, const std::string& prefix) {
+    std::optional<EntryView> entry;
+    expectOk(tree.seek(prefix, Seek::AtOrAfter, &entry));
+    EXPECT_TRUE(entry && startsWith(entry->key, prefix));
+    return entry ? Entry{std::string(entry->key), std::string(entry->data)} : Entry{};
+}
+
+// Entries that disagree with their records, each named by the fault it
+// leaves, however the check compares them.
+TEST_F(ChronolyctlCheck, KeyEntriesAndMemosThatDisagreeWithTheirRecordsAreNamed) {
+    const Bytes sound = readBytes(file);
+    struct Case {
+        std::string name;
+        std::function<void(EntryTree&, std::uint32_t)> change;
+        std::vector<std::string> faults;
+    };
+    const Case cases[] = {
+        {"a key entry gone",
+         [](EntryTree& tree, std::uint32_t table) {
+             const Entry e = firstUnder(tree, kindPrefix(table, sch::KeyDate));
+             expectOk(tree.erase(e.key, nullptr));
+         },
+         {"A record of Schedule lacks its entry in key SCH:KEYDATE"}},
+        {"a unique key entry pointing at another record",
+         [](EntryTree& tree, std::uint32_t table) {
+             const Entry e = firstUnder(tree, kindPrefix(table, sch::KeyId));
+             expectOk(tree.put(e.key, bigEndian32(readBigEndian32(e.data) + 1)));
+         },
+         {"A record of Schedule lacks its entry in key SCH:KEYID",
+          "A key entry of Schedule in key SCH:KEYID has no record"}},
+        {"a key entry for a record that is not there",
+         [](EntryTree& tree, std::uint32_t table) {
+             Entry e = firstUnder(tree, kindPrefix(table, sch::KeyDate));
+             e.key.replace(e.key.size() - 4, 4, bigEndian32(999));
+             expectOk(tree.put(e.key, e.data));
+         },
+         {"A key entry of Schedule in key SCH:KEYDATE has no record"}},
+        {"a memo segment without its record",
+         [](EntryTree& tree, std::uint32_t table) {
+             expectOk(tree.put(memoKey(table, 999, 0, 0), "orphan"));
+         },
+         {"Memo segment of Schedule for missing record 999"}},
+        {"a memo with a segment missing",
+         [](EntryTree& tree, std::uint32_t table) {
+             const Entry record = firstUnder(tree, kindPrefix(table, entry_kind::kData));
+             const std::uint32_t number = readBigEndian32(std::string_view(record.key).substr(5));
+             expectOk(tree.put(memoKey(table, number, 0, 2), "after a gap"));
+         },
+         {"has misshapen segments"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = checkAfter(file, sound, c.change);
+        expectFaults(r);
+        for (const std::string& fault : c.faults) {
+            EXPECT_NE(r.out.find(fault), std::string::npos) << fault << " in\n" << r.out;
+        }
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/ctl/output.h"
 #include "app/ctl/task_test_support.h"
 #include "search/tag_service.h"
 
@@ -156,6 +158,64 @@ TEST_F(ChronolyctlList, SelectedListsTheTaggedTasksWhateverTheirState) {
                   " 4  2025-03-10  09:00:00  Both  Day of Week  history   Task 4\n"
                   " 8  2025-03-01  08:00:00  Both  Day of Week  disabled  Task 8\n",
                   {2, 4, 8});
+}
+
+// Rows come out a block at a time, before the listing ends; the columns
+// take their width from the first block and widen for a later one.
+TEST(ColumnPrinter, PrintsEachBlockAsItFillsAndWidensForALaterOne) {
+    std::ostringstream out;
+    ColumnPrinter printer(out, {{"ID", true}, {"NAME"}, {"NOTE"}}, 2);
+    printer.add({"1", "a", "x"});
+    EXPECT_EQ(out.str(), "");
+    printer.add({"2", "bb", "y"});
+    EXPECT_EQ(out.str(),
+              "ID  NAME  NOTE\n"
+              " 1  a     x\n"
+              " 2  bb    y\n");
+    printer.add({"300", "c", ""});
+    printer.finish();
+    EXPECT_EQ(out.str(),
+              "ID  NAME  NOTE\n"
+              " 1  a     x\n"
+              " 2  bb    y\n"
+              "300  c\n");
+}
+
+// A listing of several blocks: every task once, in the scheduler's order,
+// the JSON one valid array.
+TEST_F(TaskCommandTest, ALongListingIsWholeAcrossItsBlocks) {
+    const std::size_t count = 2 * ColumnPrinter::kBlockRows + 500;
+    {
+        RecordFileRegistry registry(realFileSystem());
+        TableHandle table(scheduleLayout, registry);
+        createAndOpen(table);
+        TableHandle* tables[] = {&table};
+        expectOk(registry.beginTransaction(tables, std::chrono::seconds(5)));
+        // Later dates for smaller IDs: the widest IDs come first.
+        for (std::size_t i = 1; i <= count; ++i) {
+            Record t = task(static_cast<std::int64_t>(i), "Once",
+                            dayCountOf(2030, 1, 1) + static_cast<DayCount>(count - i),
+                            timeValueOf(9, 0, 0, 0));
+            expectOk(table.add(t));
+        }
+        expectOk(registry.commitTransaction());
+    }
+    const RunResult text = run({"list"});
+    EXPECT_EQ(text.code, 0);
+    const std::vector<std::string> lines = linesOf(text.out);
+    ASSERT_EQ(lines.size(), count + 1);
+    EXPECT_EQ(lines[0].substr(0, 6), "  ID  ");
+    EXPECT_EQ(lines[1].substr(0, 6), "2500  ");
+    EXPECT_EQ(lines[count].substr(0, 6), "   1  ");
+
+    const RunResult json = run({"list", "--json"});
+    EXPECT_EQ(json.code, 0);
+    expectValidJson(json.out);
+    const std::vector<std::int64_t> ids = idsOf(json.out);
+    ASSERT_EQ(ids.size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(ids[i], static_cast<std::int64_t>(count - i));
+    }
 }
 
 using ChronolyctlEmptySchedule = TaskCommandTest;

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "ctl_test_support.h"
+#include "store/file/file_check.h"
 #include "support/child_process.h"
 #include "support/program_runs.h"
 
@@ -124,6 +125,47 @@ TEST(Surroundings, EachEndsWithAMessageAndAFailureAndChangesNothing) {
         EXPECT_EQ(contents(dir.path()), before);
         fs::permissions(dir.path(), fs::perms::owner_all);
     }
+}
+
+// Another program holding the record file locked for longer than any
+// single wait of the store: chronolyctl says on stderr that it waits, and
+// does its work once the file is free. The holder keeps the lock past the
+// open's own waits (2 s, then 10 s after "Recover=10"), so the wait that
+// follows is the one that lasts as long as the lock does.
+TEST(Surroundings, AFileAnotherProgramHoldsLockedIsWaitedForAndSaidSo) {
+    TempDirectory dir("chronoly-held");
+    ASSERT_FALSE(dir.path().empty());
+    writeSampleFile(dir.path());
+    constexpr int kHoldSeconds = 15;
+    testing_support::ChildProcess holder(
+        {RECORD_FILE_WORKER, "hold-lock", dir.path(), std::to_string(kHoldSeconds)});
+    ASSERT_EQ(holder.readLine(std::chrono::seconds(20)).value_or(""), "locked");
+    const auto locked = std::chrono::steady_clock::now();
+
+    testing_support::ChildOptions withStderr;
+    withStderr.readStderr = true;
+    testing_support::ChildProcess ctl(
+        {CHRONOLYCTL_PATH, "-C", dir.path(), "add", "--type", "None", "--description", "later",
+         "--schedule", "Once", "--date", "2030-01-01"},
+        withStderr);
+    const std::optional<std::string> waiting = ctl.readLine(std::chrono::seconds(10));
+    EXPECT_EQ(waiting.value_or(""),
+              "chronolyctl: Waiting for SM.KDB, which another program holds locked; going on as "
+              "soon as it is free");
+    // Said while the lock is still held, and well before the open gives up
+    // in the old way.
+    EXPECT_LT(std::chrono::steady_clock::now() - locked, std::chrono::seconds(kHoldSeconds));
+    const std::optional<std::string> id = ctl.readLine(std::chrono::seconds(kHoldSeconds + 20));
+    EXPECT_EQ(id.value_or(""), "3");
+    EXPECT_GE(std::chrono::steady_clock::now() - locked, std::chrono::seconds(kHoldSeconds));
+    EXPECT_EQ(ctl.readLine(std::chrono::seconds(5)), std::nullopt);
+    const int status = ctl.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(holder.readLine(std::chrono::seconds(5)).value_or(""), "released");
+    holder.wait();
+
+    const CheckReport report = checkRecordFile(realFileSystem(), dir.file("SM.KDB"));
+    EXPECT_TRUE(report.sound()) << ::testing::PrintToString(report.faults);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Copies of the desktop program started at the same moment on one folder:
 // whichever creates a file or a table first, the others open it, and every
-// copy comes up without a message.
+// copy comes up without a message. And a copy started while another program
+// holds the file: it waits, says so, and comes up.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -69,6 +70,50 @@ TEST_P(StartUpRaceTest, EveryCopyComesUpWithoutAMessage) {
             EXPECT_EQ(report.faults, std::vector<std::string>{}) << file;
         }
     }
+}
+
+// Another program holds SM.KDB locked past the open's own waits (2 s, then
+// 10 s after "Recover=10"): the desktop program says it waits (headless, on
+// stderr), and comes up once the file is free.
+TEST(StartUpWhileLocked, TheProgramWaitsForTheHolderSaysSoAndComesUp) {
+    TempDirectory dir("chronoly-held");
+    ASSERT_FALSE(dir.path().empty());
+    ASSERT_TRUE(testing_support::firstLineOfRun({CHRONOLYCTL_PATH, "-C", dir.path(), "add",
+                                                 "--type", "None", "--description", "nothing",
+                                                 "--schedule", "Once", "--date", "2030-01-01"}));
+    constexpr int kHoldSeconds = 15;
+    ChildProcess holder(
+        {RECORD_FILE_WORKER, "hold-lock", dir.path(), std::to_string(kHoldSeconds)});
+    ASSERT_EQ(holder.readLine(std::chrono::seconds(20)).value_or(""), "locked");
+    const auto locked = std::chrono::steady_clock::now();
+
+    testing_support::ChildOptions withStderr;
+    withStderr.readStderr = true;
+    const std::string picture = dir.file("frame.png");
+    ChildProcess program(
+        {CHRONOLY_PATH, "-C", dir.path(), "-platform", "offscreen", "--screenshot", picture},
+        withStderr);
+    bool said = false;
+    while (auto line = program.readLine(std::chrono::seconds(10))) {
+        if (line->find("chronoly: Waiting for SM.KDB, which another program holds locked") == 0) {
+            said = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(said);
+    EXPECT_LT(std::chrono::steady_clock::now() - locked, std::chrono::seconds(kHoldSeconds));
+    EXPECT_FALSE(std::filesystem::exists(picture)) << "not up while the file is held";
+    EXPECT_EQ(holder.readLine(std::chrono::seconds(kHoldSeconds + 10)).value_or(""), "released");
+    holder.wait();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(picture) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(std::filesystem::exists(picture)) << "came up once the file was free";
+    if (!std::filesystem::exists(picture)) program.signal(SIGKILL);
+    const int status = program.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(checkRecordFile(realFileSystem(), dir.file("SM.KDB")).sound());
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, StartUpRaceTest,

@@ -6,8 +6,10 @@
 //                                             after each commit returns
 //   record_file_worker increment DIR N        N read-modify-write increments
 //                                             of SCH:EVERY on tasks 1..5
-//   record_file_worker hold-lock DIR          begins a transaction, prints
-//                                             "locked" and waits to be killed
+//   record_file_worker hold-lock DIR [S]      begins a transaction, prints
+//                                             "locked" and waits to be killed,
+//                                             or S seconds: then it rolls back,
+//                                             prints "released" and ends
 //   record_file_worker todo-change DIR TEXT P gives the first to-do item the
 //                                             text and priority, prints "changed"
 
@@ -121,7 +123,13 @@ int main(int argc, char** argv) {
         if (!s.ok()) return fail("begin", s);
         std::printf("locked\n");
         std::fflush(stdout);
-        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (argc <= 3) {
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(argv[3])));
+        registry.rollbackTransaction();
+        std::printf("released\n");
+        return 0;
     }
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;

@@ -51,6 +51,14 @@ protected:
         return r;
     }
 
+    // The other process creates the table and holds the file locked.
+    void lockElsewhere(TableHandle& holder) {
+        ASSERT_TRUE(holder.create().ok());
+        ASSERT_TRUE(holder.open().ok());
+        TableHandle* held[] = {&holder};
+        ASSERT_TRUE(otherProcess.beginTransaction(held, std::chrono::seconds(1)).ok());
+    }
+
     MemoryFileSystem memory;
     WaitingFileSystem fs{memory};
     RecordFileRegistry registry{fs};
@@ -134,10 +142,7 @@ TEST_F(DamagedKeysTest, NoEndsWithInvalidKey) {
 
 TEST_F(RecordStoreTest, ALockedFileIsRecoveredOnceItsHolderGoes) {
     TableHandle holder(todoTable(), otherProcess);
-    ASSERT_TRUE(holder.create().ok());
-    ASSERT_TRUE(holder.open().ok());
-    TableHandle* held[] = {&holder};
-    ASSERT_TRUE(otherProcess.beginTransaction(held, std::chrono::seconds(1)).ok());
+    ASSERT_NO_FATAL_FAILURE(lockElsewhere(holder));
     // The holder lets go only after the first open has given up.
     fs.whileWaiting = [&](std::chrono::microseconds waited) {
         if (waited > std::chrono::seconds(3) && otherProcess.inTransaction()) {
@@ -148,17 +153,41 @@ TEST_F(RecordStoreTest, ALockedFileIsRecoveredOnceItsHolderGoes) {
     EXPECT_TRUE(prompter.shown.empty());
 }
 
-TEST_F(RecordStoreTest, AFileThatStaysLockedEndsWithDiskError) {
+// Another program holds the file past the open's own waits: the user is
+// told that the program waits, looks again and again, and the program goes
+// on once the file is free, with no warning.
+TEST_F(RecordStoreTest, AFileHeldLockedIsWaitedForAndSaidSo) {
     TableHandle holder(todoTable(), otherProcess);
-    ASSERT_TRUE(holder.create().ok());
-    ASSERT_TRUE(holder.open().ok());
-    TableHandle* held[] = {&holder};
-    ASSERT_TRUE(otherProcess.beginTransaction(held, std::chrono::seconds(1)).ok());
+    ASSERT_NO_FATAL_FAILURE(lockElsewhere(holder));
+    int looks = 0;
+    prompter.onPause = [&] {
+        EXPECT_TRUE(prompter.waiting);
+        if (++looks == 5) otherProcess.rollbackTransaction();
+        return true;
+    };
+    EXPECT_TRUE(open(store.todo()).opened);
+    EXPECT_EQ(looks, 5);
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(prompter.waits,
+              (std::vector<std::string>{"Waiting for SM.KDB, which another program holds locked; "
+                                        "going on as soon as it is free"}));
+    EXPECT_FALSE(prompter.waiting);
+}
+
+// The user stops waiting: the file could not be opened, as any open that
+// fails ends.
+TEST_F(RecordStoreTest, AFileThatStaysLockedEndsWithDiskErrorOnceTheUserStopsWaiting) {
+    TableHandle holder(todoTable(), otherProcess);
+    ASSERT_NO_FATAL_FAILURE(lockElsewhere(holder));
+    int looks = 0;
+    prompter.onPause = [&] { return ++looks < 3; };
     const OpenOutcome outcome = open(store.todo());
     EXPECT_EQ(outcome.haltText, "Disk Error");
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text,
               "File (SM\\!ToDo) could not be opened.  Error: File Is Already Locked (32).");
+    EXPECT_EQ(prompter.waits.size(), 1u);
+    EXPECT_FALSE(prompter.waiting);
     otherProcess.rollbackTransaction();
 }
 

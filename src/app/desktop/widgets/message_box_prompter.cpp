@@ -2,7 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "app/desktop/widgets/unattended_run.h"
 
@@ -82,6 +88,69 @@ void MessageBoxPrompter::show(const Message& message, std::function<void(int)> a
     });
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box->open();
+}
+
+void MessageBoxPrompter::beginWaiting(const std::string& text) {
+    if (Prompter* answerer = unattendedAnswerer()) {
+        answerer->beginWaiting(text);
+        return;
+    }
+    *waitGivenUp_ = false;
+    if (!waitingWindow_) {
+        auto* window = new QDialog(parent_ ? parent_.data() : QApplication::activeWindow());
+        window->setObjectName("waitingWindow");
+        window->setWindowTitle("Waiting");
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto* label = new QLabel(window);
+        label->setObjectName("waitingText");
+        label->setWordWrap(true);
+        auto* bar = new QProgressBar(window);
+        bar->setObjectName("waitingBar");
+        bar->setRange(0, 0);  // no end known: the bar just moves
+        bar->setAccessibleName("Waiting");
+        auto* cancel = new QPushButton("Cancel", window);
+        cancel->setObjectName("cancelButton");
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(cancel);
+        buttons->addStretch();
+        auto* layout = new QVBoxLayout(window);
+        layout->addWidget(label);
+        layout->addWidget(bar);
+        layout->addLayout(buttons);
+        window->setMinimumWidth(360);
+        // Giving up, by the button or the close box, ends the wait at its
+        // next look; the window goes with the wait.
+        const std::shared_ptr<bool> givenUp = waitGivenUp_;
+        QObject::connect(cancel, &QPushButton::clicked, window, [givenUp, window] {
+            *givenUp = true;
+            window->setEnabled(false);
+        });
+        QObject::connect(window, &QDialog::rejected, window, [givenUp] { *givenUp = true; });
+        waitingWindow_ = window;
+    }
+    auto* label = waitingWindow_->findChild<QLabel*>("waitingText");
+    label->setText(QString::fromStdString(text));
+    label->setAccessibleName(label->text());
+    waitingWindow_->show();
+    waitingWindow_->raise();
+}
+
+void MessageBoxPrompter::endWaiting() {
+    if (Prompter* answerer = unattendedAnswerer()) {
+        answerer->endWaiting();
+        return;
+    }
+    // The window's closing is not the user's giving up: the wait is over,
+    // and the next one starts afresh.
+    waitGivenUp_ = std::make_shared<bool>(false);
+    if (waitingWindow_) waitingWindow_->close();
+}
+
+void MessageBoxPrompter::pause(std::chrono::milliseconds delay, std::function<void(bool)> resumed) {
+    // From the event loop, so that every window goes on meanwhile.
+    const std::shared_ptr<bool> givenUp = waitGivenUp_;
+    QTimer::singleShot(delay, [givenUp, resumed = std::move(resumed)] { resumed(!*givenUp); });
 }
 
 QList<QWidget*> MessageBoxPrompter::openBoxes() {

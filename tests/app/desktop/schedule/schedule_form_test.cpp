@@ -6,10 +6,13 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <cerrno>
 #include <filesystem>
+#include <map>
 
 #include "app/desktop/schedule/task_window_test_support.h"
 #include "schedule/task_rules.h"
+#include "store/file/file_check.h"
 
 namespace chronoly {
 namespace {
@@ -241,6 +244,73 @@ TEST_F(ScheduleFormTest, AFailedSaveKeepsTheFormOpenWithWhatWasTyped) {
     EXPECT_EQ(text("description"), "Typed");
     press("cancelButton");
     EXPECT_TRUE(ended);
+}
+
+// The disk fills while the form is open: saving shows the standard warning
+// with the reason, the form stays open with what was typed, the file stays
+// sound with the task as it was; once there is space again the same save
+// goes through.
+TEST_F(ScheduleFormTest, ASaveOnAFullDiskKeepsTheFormAndTheFileAndWorksOnceThereIsSpace) {
+    struct Case {
+        const char* name;
+        bool insert;
+        std::vector<std::string> captions;  // of the warnings, the first with the reason
+    };
+    const Case cases[] = {
+        {"a new task", true, {"Record Insert Error"}},
+        // The failed change, then the question whether to try again
+        // (answered Cancel: back to the form).
+        {"a changed task", false, {"Update Operation Error", "Record Update Error"}},
+    };
+    // The tables the frame creates at start-up exist before the disk fills.
+    ASSERT_TRUE(runToCompletion(store.useTable(store.scripting()))->opened);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storePrompter.shown.clear();
+        if (c.insert) {
+            openNew();
+        } else {
+            addTask(7);
+            open(FormRequest::Change, stored().at(7));
+        }
+        ASSERT_NE(window, nullptr);
+        const std::map<std::int64_t, Record> before = stored();
+        typeInto("description", "Typed as the disk filled");
+
+        fs.failFrom(fs.mutatingOperations(), ENOSPC);
+        press("okButton");
+        EXPECT_FALSE(ended);
+        std::vector<std::string> captions;
+        for (const Message& m : storePrompter.shown) captions.push_back(m.caption);
+        EXPECT_EQ(captions, c.captions);
+        ASSERT_FALSE(storePrompter.shown.empty());
+        EXPECT_NE(storePrompter.shown[0].text.find("No space left on device"), std::string::npos)
+            << storePrompter.shown[0].text;
+        EXPECT_EQ(text("description"), "Typed as the disk filled");
+        const CheckReport report = checkRecordFile(fs, "SM.KDB");
+        EXPECT_TRUE(report.sound()) << ::testing::PrintToString(report.faults);
+        const std::map<std::int64_t, Record> during = stored();
+        ASSERT_EQ(during.size(), before.size());
+        for (const auto& [number, record] : before) {
+            EXPECT_EQ(during.at(number).text(sch::Description), record.text(sch::Description));
+        }
+
+        fs.clearFailure();
+        storePrompter.shown.clear();
+        press("okButton");
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(response, FormResponse::Completed);
+        EXPECT_TRUE(storePrompter.shown.empty());
+        const Record saved = stored().begin()->second;
+        EXPECT_EQ(saved.text(sch::Description), "Typed as the disk filled");
+        EXPECT_FALSE(saved.flag(sch::Disabled));
+        EXPECT_TRUE(checkRecordFile(fs, "SM.KDB").sound());
+        // The next case starts from an empty schedule.
+        store.schedule().positionByKey(sch::KeyId);
+        Record any(scheduleTable());
+        while (store.schedule().next(any)) ASSERT_TRUE(store.schedule().erase());
+    }
+    store.releaseTable(store.scripting());
 }
 
 TEST_F(ScheduleFormTest, AChangeWithoutAlterationWritesNothing) {

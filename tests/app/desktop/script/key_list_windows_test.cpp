@@ -143,21 +143,29 @@ TEST_F(KeyListWindowTest, StoppingKeepsTheLinesReadOnlyOnceConfirmed) {
     EXPECT_TRUE(list->isEnabled());
 }
 
-TEST_F(KeyListWindowTest, AMissingOrEmptyFileIsReportedAndTheListDisabled) {
+TEST_F(KeyListWindowTest, AMissingEmptyOrHugeFileIsReportedAndTheListDisabled) {
     struct Case {
         const char* name;
-        bool empty;
+        std::uint64_t bytes;  // of the file; none at all when missing
         const char* text;
     };
     const Case cases[] = {
-        {"missing", false, "KEYCODES.TXT File Load Error.  Error: File Not Found (2)."},
-        {"empty", true,
-         "KEYCODES.TXT File Load Error.  The file you've requested contains no text."},
+        {"missing", 0, "KEYCODES.TXT File Load Error.  Error: File Not Found (2)."},
+        {"empty", 1, "KEYCODES.TXT File Load Error.  The file you've requested contains no text."},
+        {"50 MB", 50ull << 20,
+         "KEYCODES.TXT File Load Error.  Error: It holds 50 MB, more than the 8 MB a list of key "
+         "names may hold (27)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(kKeyFileName);
-        if (c.empty) writeKeyFile("");
+        if (c.bytes > 0) {
+            std::ofstream file(kKeyFileName, std::ios::binary);
+            const std::string line = "F1  help\n";
+            for (std::uint64_t written = 0; written + 1 < c.bytes; written += line.size()) {
+                file << line;
+            }
+        }
         storePrompter.shown.clear();
         open();
         EXPECT_EQ(progress, nullptr);

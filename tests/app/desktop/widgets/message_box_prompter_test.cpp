@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <optional>
 
 #include "app/desktop/desktop_test_support.h"
 #include "app/desktop/widgets/unattended_run.h"
@@ -53,6 +57,44 @@ TEST(MessageBoxPrompter, ClosingTheBoxCountsAsItsCancel) {
     boxes.front()->close();
     QApplication::processEvents();
     EXPECT_EQ(answer, button::kCancel);
+}
+
+// A wait shows what it waits for and blocks nothing; "Cancel" gives it up at
+// its next look; its end takes the window away.
+TEST(MessageBoxPrompter, AWaitIsShownInAWindowOfItsOwnThatCanGiveItUp) {
+    app();
+    MessageBoxPrompter prompter;
+    prompter.beginWaiting("Waiting for SM.KDB");
+    QApplication::processEvents();
+    QPointer<QDialog> window = prompter.waitingWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->windowTitle(), "Waiting");
+    auto* text = window->findChild<QLabel*>("waitingText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "Waiting for SM.KDB");
+    EXPECT_EQ(text->accessibleName(), "Waiting for SM.KDB");
+
+    const auto pauseOnce = [&prompter] {
+        std::optional<bool> goOn;
+        prompter.pause(std::chrono::milliseconds(20), [&goOn](bool g) { goOn = g; });
+        EXPECT_FALSE(goOn.has_value());  // from the event loop, not at once
+        EXPECT_TRUE(QTest::qWaitFor([&goOn] { return goOn.has_value(); }, 5000));
+        return goOn;
+    };
+    EXPECT_EQ(pauseOnce(), true);
+    window->findChild<QPushButton*>("cancelButton")->click();
+    EXPECT_EQ(pauseOnce(), false);
+    prompter.endWaiting();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+
+    // The next wait starts afresh.
+    prompter.beginWaiting("Waiting again");
+    EXPECT_EQ(pauseOnce(), true);
+    prompter.endWaiting();
 }
 
 TEST(UnattendedRun, QuestionsGetTheirDefaultAtOnceAndNoBoxOpens) {
