@@ -119,6 +119,15 @@ void EntryBlock::compactIfSparse() {
     // Bytes left behind by removed or regrown entries are dropped once they
     // outweigh the live ones, so a page's buffer stays within twice its size.
     if (bytes_.size() <= 2 * liveBytes_ + 256) return;
+    compact();
+}
+
+void EntryBlock::shrinkToFit() {
+    if (bytes_.size() != liveBytes_ || bytes_.capacity() > liveBytes_) compact();
+    slots_.shrink_to_fit();
+}
+
+void EntryBlock::compact() {
     std::string packed;
     packed.reserve(liveBytes_);
     for (Slot& slot : slots_) {

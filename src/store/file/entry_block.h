@@ -62,6 +62,12 @@ public:
     // Reserves room for about `bytes` entry bytes and `count` entries.
     void reserve(std::size_t bytes, std::size_t count);
 
+    // Gives back what removed entries and spare capacity hold, for a block
+    // that is kept a long time and no longer changes.
+    void shrinkToFit();
+    // The memory the block holds, spare capacity included.
+    std::size_t memoryBytes() const { return bytes_.capacity() + slots_.capacity() * sizeof(Slot); }
+
     friend bool operator==(const EntryBlock& a, const EntryBlock& b);
 
 private:
@@ -75,6 +81,7 @@ private:
     std::uint32_t store(std::string_view key, std::string_view data);
     void dropBytes(const Slot& slot);
     void compactIfSparse();
+    void compact();
 
     std::string bytes_;
     std::vector<Slot> slots_;
