@@ -123,7 +123,9 @@ void EntryBlock::compactIfSparse() {
 }
 
 void EntryBlock::shrinkToFit() {
-    if (bytes_.size() != liveBytes_ || bytes_.capacity() > liveBytes_) compact();
+    // Copying costs as much as what it saves is worth below a third.
+    if (memoryBytes() * 2 <= (liveBytes_ + slots_.size() * sizeof(Slot)) * 3) return;
+    compact();
     slots_.shrink_to_fit();
 }
 

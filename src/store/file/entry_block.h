@@ -62,8 +62,9 @@ public:
     // Reserves room for about `bytes` entry bytes and `count` entries.
     void reserve(std::size_t bytes, std::size_t count);
 
-    // Gives back what removed entries and spare capacity hold, for a block
-    // that is kept a long time and no longer changes.
+    // Gives back what removed entries and spare capacity hold when that is
+    // more than a third of the block's memory, for a block that is kept a
+    // long time and no longer changes.
     void shrinkToFit();
     // The memory the block holds, spare capacity included.
     std::size_t memoryBytes() const { return bytes_.capacity() + slots_.capacity() * sizeof(Slot); }

@@ -41,9 +41,7 @@ void PageCache::drop(std::unordered_map<std::uint64_t, Kept>::iterator at) {
 
 void PageCache::forget(std::uint64_t owner, std::uint32_t address) {
     const auto at = pages_.find(keyOf(owner, address));
-    if (at == pages_.end()) return;
-    drop(at);
-    ++epoch_;
+    if (at != pages_.end()) drop(at);
 }
 
 void PageCache::forgetOwner(std::uint64_t owner) {

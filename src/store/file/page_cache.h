@@ -51,6 +51,9 @@ public:
     // memory, in place of whatever was kept there.
     void insert(std::uint64_t owner, std::uint32_t address, std::uint64_t view,
                 std::shared_ptr<CachedPage> page, std::size_t bytes);
+    // Lets go of a page no page of the owner's current state leads to (one a
+    // change replaced, or what lay where a change writes), so that nothing
+    // remembers where it was and the epoch stays.
     void forget(std::uint64_t owner, std::uint32_t address);
     void forgetOwner(std::uint64_t owner);
 
