@@ -11,6 +11,7 @@ struct EntryTree::Node : CachedPage {
     int level = 0;
     bool dirty = false;  // created or copied since the last commit
     EntryBlock entries;  // leaf entries, or an index page's separators
+    KeyHeads heads;      // built for committed pages only
     std::vector<std::uint32_t> childAddresses;
     // A changed page holds its children (null until read); a committed
     // page leaves them to the cache and only remembers where it found them
@@ -46,9 +47,15 @@ struct EntryTree::Node : CachedPage {
     }
 
     // Index of the child whose range holds `key`.
-    std::size_t childFor(std::string_view key) const { return entries.upperBound(key); }
-    std::size_t lowerBound(std::string_view key) const { return entries.lowerBound(key); }
-    std::size_t upperBound(std::string_view key) const { return entries.upperBound(key); }
+    std::size_t childFor(std::string_view key) const { return upperBound(key); }
+    std::size_t lowerBound(std::string_view key) const {
+        return searchable() ? heads.lowerBound(entries, key) : entries.lowerBound(key);
+    }
+    std::size_t upperBound(std::string_view key) const {
+        return searchable() ? heads.upperBound(entries, key) : entries.upperBound(key);
+    }
+    // A committed page is searched through its key heads once it has them.
+    bool searchable() const { return !dirty && heads.covers(entries); }
 
     void take(PageContent& page, std::uint32_t at, std::uint32_t space) {
         address = at;
@@ -57,11 +64,12 @@ struct EntryTree::Node : CachedPage {
         entries = std::move(page.entries);
         childAddresses = std::move(page.children);
         children.resize(childAddresses.size());
+        heads.build(entries);
     }
 
     // What the page takes in memory, its children's places included.
     std::size_t memoryBytes() const {
-        return sizeof(Node) + entries.memoryBytes() +
+        return sizeof(Node) + entries.memoryBytes() + heads.memoryBytes() +
                childAddresses.capacity() * (sizeof(std::uint32_t) + sizeof(Node*)) +
                children.capacity() * sizeof(NodePtr);
     }
@@ -568,6 +576,7 @@ void EntryTree::keep(const NodePtr& node) {
     if (cache_.find(owner_, node->address, view_, previousViewHolds_) != node) {
         // A written page no longer changes: what it kept room for is waste.
         node->entries.shrinkToFit();
+        node->heads.build(node->entries);
         node->childAddresses.shrink_to_fit();
         node->children.shrink_to_fit();
         cache_.insert(owner_, node->address, view_, node, node->memoryBytes());

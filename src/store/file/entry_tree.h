@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/file/key_heads.h"
 #include "store/file/page_cache.h"
 #include "store/file/page_format.h"
 #include "store/file/status.h"
