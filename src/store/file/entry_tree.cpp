@@ -291,7 +291,8 @@ Status EntryTree::find(std::string_view key, std::optional<EntryView>* entry) {
 Status EntryTree::seek(std::string_view key, Seek mode, std::optional<EntryView>* entry,
                        Cursor* cursor) {
     entry->reset();
-    std::vector<PathStep> path;
+    std::vector<PathStep>& path = readPath_;
+    path.clear();
     Node* leaf = nullptr;
     Status s = descend(key, &path, &leaf);
     if (!s.ok()) return s;
@@ -340,7 +341,8 @@ Status EntryTree::step(Cursor& cursor, bool forward, std::optional<EntryView>* e
     entry->reset();
     assert(cursor.usable(*this));
     // The cursor's nodes are alive: nothing was freed since it was made.
-    std::vector<PathStep> path;
+    std::vector<PathStep>& path = readPath_;
+    path.clear();
     for (const auto& [node, child] : cursor.path_) {
         path.push_back({static_cast<Node*>(const_cast<void*>(node)), child});
     }

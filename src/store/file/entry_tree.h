@@ -197,6 +197,7 @@ private:
     NodePtr committed_;  // the root of the committed tree
     std::vector<Extent> superseded_;
     std::uint64_t generation_ = 0;
+    std::vector<PathStep> readPath_;  // seek's and step's path, kept for its capacity
 };
 
 }  // namespace chronoly

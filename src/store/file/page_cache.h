@@ -31,9 +31,9 @@ struct CachedPage {
 
 class PageCache {
 public:
-    // 32 MiB holds every page a 100,000-task schedule file reads in a
-    // fetch or a full scan by one key, and is small beside what a desktop
-    // has; a larger file only reads some pages twice.
+    // A desktop program's share: a file of a few thousand tasks fits whole,
+    // while a 100,000-task schedule file (about 46 MB, some 100 MB decoded)
+    // has its largest scans read part of their pages again.
     static constexpr std::size_t kDefaultBudget = std::size_t{64} << 20;
 
     explicit PageCache(std::size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
