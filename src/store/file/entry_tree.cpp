@@ -154,6 +154,7 @@ Status EntryTree::childRef(Node& parent, std::size_t index, NodePtr* out) {
     if ((*out)->level + 1 != parent.level) {
         return damaged(parent.childAddresses[index], "level out of order");
     }
+    prepareForReading(**out);
     return Status::success();
 }
 
@@ -188,9 +189,21 @@ Status EntryTree::child(Node& parent, std::size_t index, Node** out) {
     return Status::success();
 }
 
+void EntryTree::prepareForReading(Node& node) {
+    if (node.dirty || node.heads.covers(node.entries)) return;
+    // A written page no longer changes: what it kept room for is waste. Many
+    // are replaced before anyone reads them, so this waits for a read.
+    node.entries.shrinkToFit();
+    node.childAddresses.shrink_to_fit();
+    node.children.shrink_to_fit();
+    node.heads.build(node.entries);
+    if (node.address != 0) cache_.resize(owner_, node.address, node.memoryBytes());
+}
+
 Status EntryTree::descend(std::string_view key, std::vector<PathStep>* path, Node** leaf) {
     Status s = loadRoot();
     if (!s.ok()) return s;
+    prepareForReading(*root_);
     Node* node = root_.get();
     while (!node->isLeaf()) {
         const std::size_t i = node->childFor(key);
@@ -576,11 +589,6 @@ Status EntryTree::flush(PageWriter& writer, std::uint32_t* rootAddress) {
 void EntryTree::keep(const NodePtr& node) {
     // Pages read during the change are kept already.
     if (cache_.find(owner_, node->address, view_, previousViewHolds_) != node) {
-        // A written page no longer changes: what it kept room for is waste.
-        node->entries.shrinkToFit();
-        node->heads.build(node->entries);
-        node->childAddresses.shrink_to_fit();
-        node->children.shrink_to_fit();
         cache_.insert(owner_, node->address, view_, node, node->memoryBytes());
     }
 }

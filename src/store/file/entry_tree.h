@@ -175,6 +175,8 @@ private:
     // on like every page read.
     void keepWritten(Node& node);
     void keep(const std::shared_ptr<Node>& node);
+    // Fits a committed page for reading (once): no spare room, key heads.
+    void prepareForReading(Node& node);
     Status stepLeaf(std::vector<PathStep>& path, Node** leaf, bool forward);
     Status settle(std::vector<PathStep>& path, Node* leaf, std::ptrdiff_t index, bool forward,
                   std::optional<EntryView>* entry, Cursor* cursor);

@@ -44,6 +44,13 @@ void PageCache::forget(std::uint64_t owner, std::uint32_t address) {
     if (at != pages_.end()) drop(at);
 }
 
+void PageCache::resize(std::uint64_t owner, std::uint32_t address, std::size_t bytes) {
+    const auto at = pages_.find(keyOf(owner, address));
+    if (at == pages_.end()) return;
+    bytes_ = bytes_ - at->second.bytes + bytes;
+    at->second.bytes = bytes;
+}
+
 void PageCache::forgetOwner(std::uint64_t owner) {
     for (auto at = pages_.begin(); at != pages_.end();) {
         if (at->first >> 32 == owner) {

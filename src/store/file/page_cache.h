@@ -55,6 +55,8 @@ public:
     // change replaced, or what lay where a change writes), so that nothing
     // remembers where it was and the epoch stays.
     void forget(std::uint64_t owner, std::uint32_t address);
+    // The page at `address` now takes about `bytes`.
+    void resize(std::uint64_t owner, std::uint32_t address, std::size_t bytes);
     void forgetOwner(std::uint64_t owner);
 
     // Marks a page as just used.
