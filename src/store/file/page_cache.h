@@ -13,9 +13,10 @@
 // out, moving them to the new view; after more changes their space may hold
 // other pages, and the cache gives them up.
 //
-// Pages leave only in trim(), which callers run where no page is in use
-// (between operations); epoch() changes then, so that whoever kept a plain
-// pointer to a page knows to look it up again.
+// Pages leave for room only in trim(), which callers run where no page is in
+// use (between operations); epoch() changes then, so that whoever kept a
+// plain pointer to a page knows to look it up again. Pages a change replaced
+// leave through forget() at once, since nothing leads to them any more.
 
 #include <cstddef>
 #include <cstdint>
