@@ -32,6 +32,7 @@
 #include "runtime/date_time.h"
 #include "sample_tasks.h"
 #include "store/file/file_io.h"
+#include "store/file/page_cache.h"
 #include "store/file/status.h"
 #include "store/file/table_handle.h"
 #include "store/layout/record.h"
@@ -46,10 +47,12 @@ using namespace bench;
 constexpr std::size_t kAddBatch = 1000;
 constexpr std::size_t kChangeBatch = 100;
 constexpr std::size_t kMaxChanges = 10000;
-// Our driver keeps every page it has read, so SQLite gets room for the whole
-// database too; with its 2 MiB default the comparison would mostly measure
-// SQLite's page cache misses.
-constexpr int kSqliteCacheMib = 256;
+// Both stores get the same room for pages, enough for the whole file: with
+// SQLite's 2 MiB default, or our 64 MiB of decoded pages (about two thirds
+// of what 100,000 records decode to), the comparison would mostly measure
+// cache misses. --cache-mib sets another size for both.
+constexpr int kCacheMib = 256;
+int cacheMib = kCacheMib;
 constexpr std::chrono::milliseconds kLockWait{5000};
 
 struct DateChange {
@@ -356,7 +359,7 @@ public:
         db_.reset(db);
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=FULL");
-        exec("PRAGMA cache_size=-" + std::to_string(kSqliteCacheMib * 1024));
+        exec("PRAGMA cache_size=-" + std::to_string(cacheMib * 1024));
         createSchema();
         prepare();
     }
@@ -670,16 +673,19 @@ struct Options {
     std::size_t records = 100000;
     int runs = 1;
     std::string dir;
+    int cacheMib = kCacheMib;
 };
 
 void usage(std::FILE* to) {
-    std::fprintf(to,
-                 "usage: bench_record_file [--records N] [--quick] [--runs K] [--dir PATH]\n"
-                 "  --records N  Schedule records to add (default 100000)\n"
-                 "  --quick      10000 records, for a smoke run\n"
-                 "  --runs K     repeat the comparison K times and print medians (default 1)\n"
-                 "  --dir PATH   put the files in PATH and leave them there (default: a new\n"
-                 "               temporary directory, removed at the end)\n");
+    std::fprintf(
+        to,
+        "usage: bench_record_file [--records N] [--quick] [--runs K] [--cache-mib M] [--dir PATH]\n"
+        "  --records N  Schedule records to add (default 100000)\n"
+        "  --quick      10000 records, for a smoke run\n"
+        "  --runs K     repeat the comparison K times and print medians (default 1)\n"
+        "  --cache-mib M  room for pages, the same for both stores (default 256)\n"
+        "  --dir PATH   put the files in PATH and leave them there (default: a new\n"
+        "               temporary directory, removed at the end)\n");
 }
 
 bool parseOptions(int argc, char** argv, Options* o) {
@@ -693,6 +699,8 @@ bool parseOptions(int argc, char** argv, Options* o) {
             o->records = value;
         } else if (arg == "--runs" && hasValue && parseCount(argv[++i], 1, 100, &value)) {
             o->runs = static_cast<int>(value);
+        } else if (arg == "--cache-mib" && hasValue && parseCount(argv[++i], 1, 65536, &value)) {
+            o->cacheMib = static_cast<int>(value);
         } else if (arg == "--dir" && hasValue) {
             o->dir = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
@@ -707,6 +715,8 @@ bool parseOptions(int argc, char** argv, Options* o) {
 
 int run(const Options& options) {
     WorkDir dir(options.dir, "chronoly-bench");
+    cacheMib = options.cacheMib;
+    processPageCache().setBudget(static_cast<std::size_t>(cacheMib) << 20);
     const Workload workload = makeWorkload(options.records);
     const std::vector<Operation> ops = operationsFor(workload);
 
@@ -716,12 +726,12 @@ int run(const Options& options) {
         "~100 chars),\n"
         "same data, same batches; both sync at every commit (record file: its own fsyncs; "
         "SQLite: WAL, synchronous=FULL).\n"
-        "SQLite: %zu indexes + INTEGER PRIMARY KEY, prepared statements, %d MiB page cache; "
+        "SQLite: %zu indexes + INTEGER PRIMARY KEY, prepared statements; %d MiB page cache each; "
         "rows read into Record buffers on both sides.\n"
         "ops/s count records; change and delete count one fetch by ID plus its write. "
         "%s of %d run%s. Files in %s\n\n",
         sqlite3_libversion(), options.records, static_cast<unsigned>(layout.recordLength),
-        layout.keys.size(), layout.keys.size() - 1, kSqliteCacheMib,
+        layout.keys.size(), layout.keys.size() - 1, cacheMib,
         options.runs > 1 ? "Medians" : "Result", options.runs, options.runs > 1 ? "s" : "",
         dir.path().c_str());
     std::fflush(stdout);

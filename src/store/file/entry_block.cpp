@@ -119,6 +119,17 @@ void EntryBlock::compactIfSparse() {
     // Bytes left behind by removed or regrown entries are dropped once they
     // outweigh the live ones, so a page's buffer stays within twice its size.
     if (bytes_.size() <= 2 * liveBytes_ + 256) return;
+    compact();
+}
+
+void EntryBlock::shrinkToFit() {
+    // Copying costs as much as what it saves is worth below a third.
+    if (memoryBytes() * 2 <= (liveBytes_ + slots_.size() * sizeof(Slot)) * 3) return;
+    compact();
+    slots_.shrink_to_fit();
+}
+
+void EntryBlock::compact() {
     std::string packed;
     packed.reserve(liveBytes_);
     for (Slot& slot : slots_) {

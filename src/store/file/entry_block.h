@@ -67,6 +67,13 @@ public:
         return bytes_.capacity() + slots_.capacity() * sizeof(Slot);
     }
 
+    // Gives back what removed entries and spare capacity hold when that is
+    // more than a third of the block's memory, for a block that is kept a
+    // long time and no longer changes.
+    void shrinkToFit();
+    // The memory the block holds, spare capacity included.
+    std::size_t memoryBytes() const { return bytes_.capacity() + slots_.capacity() * sizeof(Slot); }
+
     friend bool operator==(const EntryBlock& a, const EntryBlock& b);
 
 private:
@@ -80,6 +87,7 @@ private:
     std::uint32_t store(std::string_view key, std::string_view data);
     void dropBytes(const Slot& slot);
     void compactIfSparse();
+    void compact();
 
     std::string bytes_;
     std::vector<Slot> slots_;

@@ -5,14 +5,20 @@
 
 namespace chronoly {
 
-struct EntryTree::Node {
+struct EntryTree::Node : CachedPage {
     std::uint32_t address = 0;     // 0 until written
     std::uint32_t spaceBytes = 0;  // space held in the file once written
     int level = 0;
     bool dirty = false;  // created or copied since the last commit
     EntryBlock entries;  // leaf entries, or an index page's separators
+    KeyHeads heads;      // built for committed pages only
     std::vector<std::uint32_t> childAddresses;
-    std::vector<NodePtr> children;  // null until read
+    // A changed page holds its children (null until read); a committed
+    // page leaves them to the cache and only remembers where it found them
+    // while the cache's epoch stays `seenEpoch`.
+    std::vector<NodePtr> children;
+    std::vector<Node*> seen;
+    std::uint64_t seenEpoch = ~std::uint64_t{0};
 
     bool isLeaf() const { return level == 0; }
 
@@ -41,9 +47,15 @@ struct EntryTree::Node {
     }
 
     // Index of the child whose range holds `key`.
-    std::size_t childFor(std::string_view key) const { return entries.upperBound(key); }
-    std::size_t lowerBound(std::string_view key) const { return entries.lowerBound(key); }
-    std::size_t upperBound(std::string_view key) const { return entries.upperBound(key); }
+    std::size_t childFor(std::string_view key) const { return upperBound(key); }
+    std::size_t lowerBound(std::string_view key) const {
+        return searchable() ? heads.lowerBound(entries, key) : entries.lowerBound(key);
+    }
+    std::size_t upperBound(std::string_view key) const {
+        return searchable() ? heads.upperBound(entries, key) : entries.upperBound(key);
+    }
+    // A committed page is searched through its key heads once it has them.
+    bool searchable() const { return !dirty && heads.covers(entries); }
 
     void take(PageContent& page, std::uint32_t at, std::uint32_t space) {
         address = at;
@@ -52,6 +64,14 @@ struct EntryTree::Node {
         entries = std::move(page.entries);
         childAddresses = std::move(page.children);
         children.resize(childAddresses.size());
+        heads.build(entries);
+    }
+
+    // What the page takes in memory, its children's places included.
+    std::size_t memoryBytes() const {
+        return sizeof(Node) + entries.memoryBytes() + heads.memoryBytes() +
+               childAddresses.capacity() * (sizeof(std::uint32_t) + sizeof(Node*)) +
+               children.capacity() * sizeof(NodePtr);
     }
 };
 
@@ -78,11 +98,20 @@ Status damaged(std::uint32_t address, const std::string& why) {
 
 }  // namespace
 
+EntryTree::~EntryTree() { cache_.forgetOwner(owner_); }
+
 void EntryTree::reset(std::uint32_t rootAddress) {
     disordered_ = false;
     replaced_.clear();
     rootAddress_ = rootAddress;
-    loaded_.clear();
+    // Another writer changed the file: a new view. If it made a single
+    // change, it wrote only where no page of ours was, and our pages hold.
+    const std::uint32_t counter = reader_.stateCounter();
+    previousViewHolds_ = view_ != 0 && counter == counter_ + 1;
+    counter_ = counter;
+    ++view_;
+    // Committed pages found through the cache are looked up anew.
+    cache_.invalidate();
     root_.reset();
     committed_.reset();
     superseded_.clear();
@@ -91,51 +120,103 @@ void EntryTree::reset(std::uint32_t rootAddress) {
 
 Status EntryTree::loadRoot() {
     if (root_) return Status::success();
-    auto node = std::make_shared<Node>();
+    NodePtr node;
     if (rootAddress_ != 0) {
-        PageContent page;
-        std::uint32_t space = 0;
-        Status s = reader_.readPage(rootAddress_, &page, &space);
+        Status s = cachedPage(rootAddress_, &node);
         if (!s.ok()) return s;
-        if (page.level >= kMaxLevels) return damaged(rootAddress_, "too many levels");
-        node->take(page, rootAddress_, space);
+        if (node->level >= kMaxLevels) return damaged(rootAddress_, "too many levels");
+    } else {
+        node = std::make_shared<Node>();
     }
     root_ = node;
     committed_ = node;
     return Status::success();
 }
 
-Status EntryTree::child(Node& parent, std::size_t index, Node** out) {
-    NodePtr& slot = parent.children[index];
-    if (!slot) {
-        const std::uint32_t address = parent.childAddresses[index];
-        // A page listed under several parents (only a damaged file does
-        // that) is decoded once, so such a file cannot multiply the work.
-        if (auto seen = loaded_.find(address); seen != loaded_.end()) {
-            if (NodePtr node = seen->second.lock(); node && node->level + 1 == parent.level) {
-                slot = std::move(node);
-                *out = slot.get();
-                return Status::success();
-            }
-        }
-        PageContent page;
-        std::uint32_t space = 0;
-        Status s = reader_.readPage(address, &page, &space);
-        if (!s.ok()) return s;
-        // Levels fall by one at each step down, which also rules out cycles.
-        if (page.level + 1 != parent.level) return damaged(address, "level out of order");
-        auto node = std::make_shared<Node>();
-        node->take(page, address, space);
-        loaded_[address] = node;
-        slot = std::move(node);
+Status EntryTree::cachedPage(std::uint32_t address, NodePtr* out) {
+    // A page listed under several parents (only a damaged file does that)
+    // is decoded once too, so such a file cannot multiply the work.
+    if (auto kept = cache_.find(owner_, address, view_, previousViewHolds_)) {
+        *out = std::static_pointer_cast<Node>(std::move(kept));
+        return Status::success();
     }
-    *out = slot.get();
+    PageContent page;
+    std::uint32_t space = 0;
+    Status s = reader_.readPage(address, &page, &space);
+    if (!s.ok()) return s;
+    auto node = std::make_shared<Node>();
+    node->take(page, address, space);
+    cache_.insert(owner_, address, view_, node, node->memoryBytes());
+    *out = std::move(node);
     return Status::success();
+}
+
+Status EntryTree::childRef(Node& parent, std::size_t index, NodePtr* out) {
+    if (parent.dirty) {
+        NodePtr& slot = parent.children[index];
+        if (!slot) {
+            Status s = cachedPage(parent.childAddresses[index], &slot);
+            if (!s.ok()) return s;
+        }
+        *out = slot;
+    } else {
+        Status s = cachedPage(parent.childAddresses[index], out);
+        if (!s.ok()) return s;
+    }
+    // Levels fall by one at each step down, which also rules out cycles.
+    if ((*out)->level + 1 != parent.level) {
+        return damaged(parent.childAddresses[index], "level out of order");
+    }
+    prepareForReading(**out);
+    return Status::success();
+}
+
+Status EntryTree::child(Node& parent, std::size_t index, Node** out) {
+    if (parent.dirty) {
+        if (Node* held = parent.children[index].get()) {
+            *out = held;
+            return Status::success();
+        }
+        NodePtr node;
+        Status s = childRef(parent, index, &node);
+        *out = node.get();
+        return s;
+    }
+    // The hot path of every read: a committed page remembers where its
+    // children were, for as long as the cache keeps them all.
+    if (parent.seenEpoch != cache_.epoch()) {
+        parent.seen.assign(parent.childAddresses.size(), nullptr);
+        parent.seenEpoch = cache_.epoch();
+    }
+    if (Node* seen = parent.seen[index]) {
+        cache_.touch(*seen);
+        *out = seen;
+        return Status::success();
+    }
+    NodePtr node;
+    Status s = childRef(parent, index, &node);
+    if (!s.ok()) return s;
+    // Looking it up may have let other pages go.
+    if (parent.seenEpoch == cache_.epoch()) parent.seen[index] = node.get();
+    *out = node.get();
+    return Status::success();
+}
+
+void EntryTree::prepareForReading(Node& node) {
+    if (node.dirty || node.heads.covers(node.entries)) return;
+    // A written page no longer changes: what it kept room for is waste. Many
+    // are replaced before anyone reads them, so this waits for a read.
+    node.entries.shrinkToFit();
+    node.childAddresses.shrink_to_fit();
+    node.children.shrink_to_fit();
+    node.heads.build(node.entries);
+    if (node.address != 0) cache_.resize(owner_, node.address, node.memoryBytes());
 }
 
 Status EntryTree::descend(std::string_view key, std::vector<PathStep>* path, Node** leaf) {
     Status s = loadRoot();
     if (!s.ok()) return s;
+    prepareForReading(*root_);
     Node* node = root_.get();
     while (!node->isLeaf()) {
         const std::size_t i = node->childFor(key);
@@ -202,15 +283,21 @@ Status EntryTree::descendMutable(std::string_view key, std::vector<PathStep>* pa
     return Status::success();
 }
 
-void EntryTree::makePathMutable(std::vector<PathStep>& path, Node** leaf) {
+Status EntryTree::makePathMutable(std::vector<PathStep>& path, Node** leaf) {
     // Every node on the path is loaded already: follow the same children.
     Node* node = makeMutable(root_);
     for (PathStep& step : path) {
         step.node = node;
-        node = makeMutable(node->children[step.child]);
+        NodePtr& slot = node->children[step.child];
+        if (!slot) {
+            Status s = childRef(*node, step.child, &slot);
+            if (!s.ok()) return s;
+        }
+        node = makeMutable(slot);
         step.node->childAddresses[step.child] = 0;
     }
     *leaf = node;
+    return Status::success();
 }
 
 Status EntryTree::stepLeaf(std::vector<PathStep>& path, Node** leaf, bool forward) {
@@ -253,7 +340,8 @@ Status EntryTree::find(std::string_view key, std::optional<EntryView>* entry) {
 Status EntryTree::seek(std::string_view key, Seek mode, std::optional<EntryView>* entry,
                        Cursor* cursor) {
     entry->reset();
-    std::vector<PathStep> path;
+    std::vector<PathStep>& path = readPath_;
+    path.clear();
     Node* leaf = nullptr;
     Status s = descend(key, &path, &leaf);
     if (!s.ok()) return s;
@@ -289,6 +377,7 @@ Status EntryTree::settle(std::vector<PathStep>& path, Node* leaf, std::ptrdiff_t
     *entry = leaf->entries.at(static_cast<std::size_t>(i));
     if (cursor) {
         cursor->generation_ = generation_;
+        cursor->epoch_ = cache_.epoch();
         cursor->path_.clear();
         for (const PathStep& p : path) cursor->path_.push_back({p.node, p.child});
         cursor->leaf_ = leaf;
@@ -301,7 +390,8 @@ Status EntryTree::step(Cursor& cursor, bool forward, std::optional<EntryView>* e
     entry->reset();
     assert(cursor.usable(*this));
     // The cursor's nodes are alive: nothing was freed since it was made.
-    std::vector<PathStep> path;
+    std::vector<PathStep>& path = readPath_;
+    path.clear();
     for (const auto& [node, child] : cursor.path_) {
         path.push_back({static_cast<Node*>(const_cast<void*>(node)), child});
     }
@@ -425,7 +515,8 @@ Status EntryTree::erase(std::string_view key, bool* erased) {
     if (!s.ok()) return s;
     const std::size_t i = leaf->lowerBound(key);
     if (i >= leaf->entries.size() || leaf->entries.key(i) != key) return s;
-    makePathMutable(path, &leaf);
+    s = makePathMutable(path, &leaf);
+    if (!s.ok()) return s;
     leaf->entries.erase(i);
     ++generation_;
     if (erased) *erased = true;
@@ -482,13 +573,13 @@ Status EntryTree::mergeIfNeeded(std::vector<PathStep>& path, Node* node) {
     }
     // A root index page with a single child hands the root down.
     while (!root_->isLeaf() && root_->children.size() == 1) {
-        Node* only = nullptr;
-        Status s = child(*root_, 0, &only);
+        NodePtr only;
+        Status s = childRef(*root_, 0, &only);
         if (!s.ok()) return s;
         if (!root_->dirty && root_->address != 0) {
             superseded_.push_back({root_->address, root_->spaceBytes});
         }
-        root_ = NodePtr(root_->children[0]);
+        root_ = std::move(only);
     }
     return Status::success();
 }
@@ -510,7 +601,7 @@ Status EntryTree::flushNode(Node& node, PageWriter& writer) {
     Status s = writer.writePage(encoded_, &node.address, &node.spaceBytes);
     if (!s.ok()) return s;
     node.dirty = false;
-    loaded_.erase(node.address);  // whatever was known at this address is gone
+    cache_.forget(owner_, node.address);  // whatever was known at this address is gone
     return Status::success();
 }
 
@@ -535,12 +626,37 @@ Status EntryTree::flush(PageWriter& writer, std::uint32_t* rootAddress) {
     return Status::success();
 }
 
+void EntryTree::keep(const NodePtr& node) {
+    // Pages read during the change are kept already.
+    if (cache_.find(owner_, node->address, view_, previousViewHolds_) != node) {
+        cache_.insert(owner_, node->address, view_, node, node->memoryBytes());
+    }
+}
+
+void EntryTree::keepWritten(Node& node) {
+    for (NodePtr& c : node.children) {
+        if (!c) continue;
+        keepWritten(*c);
+        keep(c);
+        c.reset();
+    }
+    node.seenEpoch = ~std::uint64_t{0};
+}
+
 std::vector<Extent> EntryTree::committed() {
     disordered_ = false;
     committed_ = root_;
     keepSpares();
     rootAddress_ = root_ ? root_->address : 0;
     ++generation_;
+    // Our own change stays in the view: it says itself which pages it
+    // replaced, and those are no pages of the new state.
+    counter_ = reader_.stateCounter();
+    for (const Extent& e : superseded_) cache_.forget(owner_, e.offset);
+    if (rootAddress_ != 0) {
+        keepWritten(*root_);
+        keep(root_);
+    }
     return std::exchange(superseded_, {});
 }
 

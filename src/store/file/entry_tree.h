@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/file/key_heads.h"
+#include "store/file/page_cache.h"
 #include "store/file/page_format.h"
 #include "store/file/status.h"
 
@@ -37,6 +39,9 @@ public:
     // the page holds in the file (its stored length padded).
     virtual Status readPage(std::uint32_t address, PageContent* page,
                             std::uint32_t* spaceBytes) = 0;
+    // The change counter of the state pages are read in; pages read in one
+    // state are reused in the next (see PageCache).
+    virtual std::uint32_t stateCounter() const { return 0; }
 };
 
 // Where flush() writes them: places `bytes` (an encoded page whose address
@@ -70,32 +75,45 @@ public:
     static constexpr std::size_t kSplitBytes = 4096;
     static constexpr int kMaxLevels = 32;
 
-    explicit EntryTree(PageReader& reader) : reader_(reader) {}
+    // Pages read and written are kept in `cache`, which may let them go
+    // between operations.
+    explicit EntryTree(PageReader& reader, PageCache& cache = processPageCache())
+        : reader_(reader), cache_(cache), owner_(cache.newOwner()) {}
+    ~EntryTree();
+    EntryTree(const EntryTree&) = delete;
+    EntryTree& operator=(const EntryTree&) = delete;
 
     // Starts over from the committed tree whose root page is at
-    // `rootAddress` (0: empty), forgetting every cached page and change.
+    // `rootAddress` (0: empty), forgetting every change; pages it reads
+    // again come from the cache when still valid in the reader's state.
     void reset(std::uint32_t rootAddress);
+
+    // Lets the cache bring itself within its budget. Call it between
+    // operations only: entries seen in place may go with their pages.
+    void trimCache() { cache_.trim(); }
 
     // Where a seek ended, so that reading on in key order need not start
     // from the root again. It stays usable only while the tree is unchanged
     // (same generation): any change, commit, roll back or reset makes it
-    // stale, and step() then says so.
+    // stale, and so does the cache letting pages go; step() then says so.
     class Cursor {
     public:
         bool usable(const EntryTree& tree) const {
-            return leaf_ && generation_ == tree.generation_;
+            return leaf_ && generation_ == tree.generation_ && epoch_ == tree.cache_.epoch();
         }
 
     private:
         friend class EntryTree;
         std::uint64_t generation_ = 0;
+        std::uint64_t epoch_ = 0;
         std::vector<std::pair<const void*, std::size_t>> path_;
         const void* leaf_ = nullptr;
         std::size_t index_ = 0;
     };
 
     // Entries are seen in place: what they show stays valid until the tree
-    // next changes (a put, erase, commit, roll back or reset).
+    // next changes (a put, erase, commit, roll back or reset) or the cache
+    // is trimmed.
     Status find(std::string_view key, std::optional<EntryView>* entry);
     Status seek(std::string_view key, Seek mode, std::optional<EntryView>* entry,
                 Cursor* cursor = nullptr);
@@ -146,10 +164,20 @@ private:
 
     Status loadRoot();
     Status child(Node& parent, std::size_t index, Node** out);
+    // The same child, held: a changed parent keeps it in its place.
+    Status childRef(Node& parent, std::size_t index, std::shared_ptr<Node>* out);
     Status descend(std::string_view key, std::vector<PathStep>* path, Node** leaf);
     Status descendMutable(std::string_view key, std::vector<PathStep>* path, Node** leaf);
     // Makes the nodes of a path found by descend() mutable, in place.
-    void makePathMutable(std::vector<PathStep>& path, Node** leaf);
+    Status makePathMutable(std::vector<PathStep>& path, Node** leaf);
+    // A page of the committed tree, from the cache or else from the file.
+    Status cachedPage(std::uint32_t address, std::shared_ptr<Node>* out);
+    // Hands the pages a commit wrote to the cache, which owns them from now
+    // on like every page read.
+    void keepWritten(Node& node);
+    void keep(const std::shared_ptr<Node>& node);
+    // Fits a committed page for reading (once): no spare room, key heads.
+    void prepareForReading(Node& node);
     Status stepLeaf(std::vector<PathStep>& path, Node** leaf, bool forward);
     Status settle(std::vector<PathStep>& path, Node* leaf, std::ptrdiff_t index, bool forward,
                   std::optional<EntryView>* entry, Cursor* cursor);
@@ -173,6 +201,13 @@ private:
     PageReader& reader_;
     std::vector<EntryBlock> spares_;
     std::size_t spareBytes_ = 0;
+    PageCache& cache_;
+    std::uint64_t owner_;
+    // The view of the file pages are cached under (see PageCache), and the
+    // change counter it has reached.
+    std::uint64_t view_ = 0;
+    bool previousViewHolds_ = false;
+    std::uint32_t counter_ = 0;
     std::uint32_t rootAddress_ = 0;
     NodePtr root_;       // null until loaded; the current tree
     NodePtr committed_;  // the root of the committed tree
@@ -181,7 +216,7 @@ private:
     std::vector<std::uint8_t> encoded_;  // the page being written, kept for its memory
     std::uint64_t generation_ = 0;
     bool disordered_ = false;
-    std::unordered_map<std::uint32_t, std::weak_ptr<Node>> loaded_;  // pages read, by address
+    std::vector<PathStep> readPath_;  // seek's and step's path, kept for its capacity
 };
 
 }  // namespace chronoly

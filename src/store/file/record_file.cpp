@@ -11,6 +11,8 @@ namespace chronoly {
 namespace {
 
 constexpr std::uint32_t kMaxFileEnd = 0xFFFFFF00u;
+// Reading a page starts with this much, which holds most pages whole.
+constexpr std::size_t kFirstReadBytes = 4096;
 // Adjacent pages are written together up to this much at a time.
 constexpr std::size_t kMaxRunBytes = 256 * 1024;
 
@@ -323,6 +325,8 @@ void RecordFile::endRead() {
         file_->unlock(kLockBase + *slot_, 1);
         slot_.reset();
     }
+    // A read is over, and nothing it saw in place is in use any more.
+    tree_.trimCache();
 }
 
 Status RecordFile::beginChange(std::chrono::milliseconds wait) {
@@ -363,6 +367,7 @@ void RecordFile::abandonChange() {
     freeSpaceLoaded_ = false;
     changeDepth_ = 0;
     file_->unlock(kLockBase, kReaderSlots);
+    tree_.trimCache();
 }
 
 Status RecordFile::commit() {
@@ -378,6 +383,7 @@ Status RecordFile::commit() {
     }
     changeDepth_ = 0;
     file_->unlock(kLockBase, kReaderSlots);
+    tree_.trimCache();
     return Status::success();
 }
 
@@ -503,10 +509,23 @@ Status RecordFile::readPageBytes(std::uint32_t address) {
     if (address < 512 || (address - 512) % 256 != 0 || address >= state_.endOffset) {
         return damaged("Page address " + std::to_string(address) + " out of place");
     }
-    const std::size_t want = std::min<std::size_t>(kMaxPageBytes, state_.endOffset - address);
+    // Most pages are far smaller than the largest the format allows: read
+    // what most take, and the rest only when the page says it is longer.
+    const std::size_t most = std::min<std::size_t>(kMaxPageBytes, state_.endOffset - address);
+    const std::size_t want = std::min(kFirstReadBytes, most);
     pageBytes_.resize(want);
     std::size_t got = 0;
     IoStatus io = file_->read(address, pageBytes_, &got);
+    if (io.ok() && got == want && want < most) {
+        const auto header = decodePageHeader(pageBytes_);
+        if (!header || header->storedLength > want) {
+            pageBytes_.resize(most);
+            std::size_t more = 0;
+            io = file_->read(address + want, std::span(pageBytes_.data() + want, most - want),
+                             &more);
+            got += more;
+        }
+    }
     if (!io.ok()) return Status::fromErrno(io.error, "Reading " + path_);
     pageBytes_.resize(got);
     return Status::success();

@@ -100,6 +100,7 @@ private:
     RecordFile(FileSystem& fs, std::string path, std::unique_ptr<RandomAccessFile> file);
 
     Status readPage(std::uint32_t address, PageContent* page, std::uint32_t* spaceBytes) override;
+    std::uint32_t stateCounter() const override { return state_.counter; }
     // Reads the stored bytes of the page at `address` into pageBytes_.
     Status readPageBytes(std::uint32_t address);
     // The space the page in pageBytes_ holds, checked against the end.

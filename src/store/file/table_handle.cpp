@@ -350,8 +350,17 @@ Status TableHandle::loadRecord(std::uint32_t number, Record& record) {
         const std::size_t capacity = layout_.memos[m].size;
         const std::string prefix = memoPrefix(table_, number, static_cast<std::uint8_t>(m));
         memoText_.clear();
+        // Most memos are one short segment, which a lookup finds; longer or
+        // empty ones take the walk, which also finds segments out of order.
         std::optional<EntryView> seg;
-        s = tree.seek(prefix, Seek::AtOrAfter, &seg);
+        s = tree.find(memoKey(table_, number, static_cast<std::uint8_t>(m), 0), &seg);
+        if (s.ok() && seg && seg->data.size() < kMemoSegmentSize && seg->data.size() <= capacity) {
+            memoText_ = seg->data;
+            memoText_.resize(capacity, ' ');
+            record.setMemo(memoText_, static_cast<int>(m));
+            continue;
+        }
+        if (s.ok()) s = tree.seek(prefix, Seek::AtOrAfter, &seg);
         for (std::uint32_t expected = 0; s.ok() && seg && startsWith(seg->key, prefix);
              ++expected) {
             if (seg->key != memoKey(table_, number, static_cast<std::uint8_t>(m),

@@ -213,6 +213,83 @@ TEST(EntryTree, UnchangedTreeWritesNothingAndReadsLazily) {
     EXPECT_FALSE(reopened.changed());
 }
 
+// A cache far smaller than the tree lets pages go between operations and
+// reads them again when they are wanted: lookups, scans through a cursor
+// kept across trims, and changes all see the right entries, and every trim
+// brings the cache back within its budget.
+TEST(EntryTree, ACacheSmallerThanTheTreeStaysWithinItsBudgetAndReadsRight) {
+    MemoryPages pages;
+    PageCache cache(48 * 1024);
+    EntryTree tree(pages, cache);
+    tree.reset(0);
+    std::map<std::string, std::string> model;
+    for (int i = 0; i < 6000; ++i) {
+        const std::string data(20 + i % 70, static_cast<char>('a' + i % 26));
+        ASSERT_TRUE(tree.put(keyOf(i), data).ok());
+        model[keyOf(i)] = data;
+    }
+    std::uint32_t root = 0;
+    ASSERT_TRUE(tree.flush(pages, &root).ok());
+    tree.committed();
+    tree.trimCache();
+    EXPECT_LE(cache.bytes(), cache.budget());
+
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 2000; ++i) {
+            const std::string key = keyOf(static_cast<int>(rng() % 6000));
+            std::optional<EntryView> e;
+            ASSERT_TRUE(tree.find(key, &e).ok());
+            const auto known = model.find(key);
+            ASSERT_EQ(e.has_value(), known != model.end()) << key;
+            if (e) {
+                ASSERT_EQ(e->data, known->second);
+            }
+            tree.trimCache();
+            ASSERT_LE(cache.bytes(), cache.budget());
+        }
+        // A scan whose cursor goes stale at every trim and starts again
+        // from the last key it gave.
+        EntryTree::Cursor cursor;
+        std::optional<EntryView> e;
+        ASSERT_TRUE(tree.seek("", Seek::AtOrAfter, &e, &cursor).ok());
+        auto expected = model.begin();
+        while (e) {
+            ASSERT_NE(expected, model.end());
+            ASSERT_EQ(e->key, expected->first);
+            ASSERT_EQ(e->data, expected->second);
+            ++expected;
+            const std::string key(e->key);
+            tree.trimCache();
+            ASSERT_LE(cache.bytes(), cache.budget());
+            if (cursor.usable(tree)) {
+                ASSERT_TRUE(tree.step(cursor, true, &e).ok());
+            } else {
+                ASSERT_TRUE(tree.seek(key, Seek::After, &e, &cursor).ok());
+            }
+        }
+        EXPECT_EQ(expected, model.end());
+        // Changes through pages read again after they were let go.
+        for (int i = 0; i < 300; ++i) {
+            const int n = static_cast<int>(rng() % 6000);
+            if (rng() % 2) {
+                ASSERT_TRUE(tree.erase(keyOf(n)).ok());
+                model.erase(keyOf(n));
+            } else {
+                const std::string data = "round " + std::to_string(round);
+                ASSERT_TRUE(tree.put(keyOf(n), data).ok());
+                model[keyOf(n)] = data;
+            }
+        }
+        ASSERT_TRUE(tree.flush(pages, &root).ok());
+        tree.committed();
+        tree.trimCache();
+        EXPECT_LE(cache.bytes(), cache.budget());
+    }
+    EXPECT_EQ(contents(tree), model);
+    EXPECT_GT(pages.reads, 100);  // pages were let go and read again
+}
+
 // The bound the writer keeps every page within, as it counts it.
 std::size_t boundOf(const EntryTree::PageInfo& page) {
     return kPageHeaderSize + 4 * page.childCount + page.entries->boundSize();

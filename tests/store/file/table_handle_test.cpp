@@ -6,6 +6,7 @@
 #include "store/file/file_check.h"
 #include "store/file/key_encoding.h"
 #include "store/file/memory_file_system.h"
+#include "store/file/page_cache.h"
 #include "store/layout/tables.h"
 
 namespace chronoly {
@@ -433,6 +434,71 @@ TEST_F(TableHandleTest, DeclaredNamesNameFileAndTable) {
         EXPECT_EQ(n.path, c.path);
         EXPECT_EQ(n.table, c.table);
     }
+}
+
+// A process keeps the pages it read while others change the file. After one
+// change by another process they still hold; after two, the space of some
+// may hold other pages. Whatever the number of changes in between, and
+// whether the cache keeps everything or lets pages go after every read, the
+// reader sees the other process's latest records.
+TEST_F(TableHandleTest, PagesReadBeforeAnotherProcessesChangesNeverShowWhatTheyReplaced) {
+    struct Case {
+        int changes;
+        std::size_t budget;
+    };
+    const Case cases[] = {{1, PageCache::kDefaultBudget},
+                          {2, PageCache::kDefaultBudget},
+                          {3, PageCache::kDefaultBudget},
+                          {1, 16 * 1024},
+                          {2, 16 * 1024}};
+    PageCache& cache = processPageCache();
+    const std::size_t budget = cache.budget();
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("changes " + std::to_string(c.changes) + ", budget " +
+                     std::to_string(c.budget));
+        cache.setBudget(c.budget);
+        TableHandle mine(scheduleTable(), process);
+        TableHandle theirs(scheduleTable(), otherProcess);
+        openOrCreate(mine);
+        ASSERT_TRUE(theirs.open().ok());
+        if (round == 0) {
+            for (int id = 1; id <= 400; ++id) {
+                Record r = task(id, 9000 + id % 50, 100);
+                ASSERT_TRUE(mine.add(r).ok());
+            }
+        }
+        const auto describe = [](int id, int version) {
+            return "Task " + std::to_string(id) + " version " + std::to_string(version);
+        };
+        const auto descriptions = [](TableHandle& t) {
+            std::vector<std::string> texts;
+            EXPECT_TRUE(t.positionByKey(sch::KeyId).ok());
+            Record r(t.layout());
+            while (t.next(r).ok()) texts.push_back(r.text(sch::Description));
+            return texts;
+        };
+        (void)descriptions(mine);  // every page of the table is cached now
+        std::vector<std::string> expected;
+        for (int change = 0; change < c.changes; ++change) {
+            ++round;
+            expected.clear();
+            TableHandle* tables[] = {&theirs};
+            ASSERT_TRUE(otherProcess.beginTransaction(tables, TableHandle::kDefaultWait).ok());
+            ASSERT_TRUE(theirs.positionByKey(sch::KeyId).ok());
+            Record r(theirs.layout());
+            while (theirs.next(r).ok()) {
+                const int id = static_cast<int>(r.number(sch::Id));
+                r.setText(sch::Description, describe(id, round));
+                ASSERT_TRUE(theirs.put(r).ok());
+                expected.push_back(describe(id, round));
+            }
+            ASSERT_TRUE(otherProcess.commitTransaction().ok());
+        }
+        EXPECT_EQ(descriptions(mine), expected);
+    }
+    cache.setBudget(budget);
+    expectSound();
 }
 
 }  // namespace
