@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -53,6 +54,23 @@ inline QMessageBox* openBox() {
     const QList<QWidget*> boxes = MessageBoxPrompter::openBoxes();
     EXPECT_EQ(boxes.size(), 1);
     return boxes.size() == 1 ? qobject_cast<QMessageBox*>(boxes.front()) : nullptr;
+}
+
+// The top-level window of that object name that is showing, if any.
+template <typename W = QWidget>
+W* shownWindow(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == name && w->isVisible()) return qobject_cast<W*>(w);
+    }
+    return nullptr;
+}
+
+// Clicks the button of that object name inside `over`, as the user would.
+inline void click(QWidget* over, const char* button) {
+    auto* b = over->findChild<QAbstractButton*>(button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+    settle();
 }
 
 inline void answer(QMessageBox* box, QMessageBox::StandardButton button) {

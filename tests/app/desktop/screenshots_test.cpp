@@ -43,13 +43,6 @@ namespace {
 
 using namespace testing_support;
 
-QWidget* shownWindow(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name && w->isVisible()) return w;
-    }
-    return nullptr;
-}
-
 // `text` as `control` draws it: in its font and text colour on its
 // background, cut down to the pixels that differ from the background.
 QImage textAsDrawn(const QWidget* control, const QString& text, qreal pixelRatio) {

@@ -19,21 +19,6 @@ namespace {
 
 using namespace testing_support;
 
-template <typename W = QWidget>
-W* shownWindow(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name && w->isVisible()) return qobject_cast<W*>(w);
-    }
-    return nullptr;
-}
-
-void click(QWidget* win, const char* button) {
-    auto* b = win->findChild<QAbstractButton*>(button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
-    settle();
-}
-
 class BrowserTest : public TaskWindowTest {
 protected:
     void SetUp() override {

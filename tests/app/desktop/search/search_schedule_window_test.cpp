@@ -28,14 +28,6 @@ namespace {
 
 using namespace testing_support;
 
-template <typename W = QWidget>
-W* shownWindow(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name && w->isVisible()) return qobject_cast<W*>(w);
-    }
-    return nullptr;
-}
-
 // Lets the event loop run until `done` holds (a search steps one tick per
 // pass); false when it never does.
 template <typename F>
@@ -63,12 +55,6 @@ protected:
         T* child = search ? search->findChild<T*>(name) : nullptr;
         EXPECT_NE(child, nullptr) << name;
         return child;
-    }
-    void click(QWidget* over, const char* name) {
-        auto* b = over->findChild<QAbstractButton*>(name);
-        ASSERT_NE(b, nullptr) << name;
-        b->click();
-        settle();
     }
     // Types a criterion as the user does, into an ignored field.
     void typeCriterion(const char* name, const QString& text) {
