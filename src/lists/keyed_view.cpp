@@ -290,23 +290,32 @@ bool KeyedView::toStep(int step, int count) {
     return fromValue(target, count);
 }
 
-int KeyedView::locate(char c, int highlighted, int count) {
-    const KeyLayout& key = table_.layout().keys.at(static_cast<std::size_t>(key_));
-    const int field = key.components.front();
+std::optional<int> nextRowBeginningWith(const std::vector<Record>& rows, int field, char c,
+                                        int highlighted,
+                                        const std::function<bool(int* moved)>& scrollOne) {
     const char wanted = upper(c);
     const auto begins = [&](const Record& r) {
         const std::string text = isText(r, field) ? r.text(field) : std::to_string(r.number(field));
         return !text.empty() && upper(text.front()) == wanted;
     };
-    const int size = static_cast<int>(rows_.size());
-    if (highlighted >= 0 && highlighted < size && begins(rows_[highlighted])) {
-        if (highlighted + 1 < size && begins(rows_[highlighted + 1])) return highlighted + 1;
+    const int size = static_cast<int>(rows.size());
+    if (highlighted >= 0 && highlighted < size && begins(rows[highlighted])) {
+        if (highlighted + 1 < size && begins(rows[highlighted + 1])) return highlighted + 1;
         if (highlighted + 1 == size) {
             int moved = 0;
-            if (!scroll(1, &moved)) return -1;
-            if (moved == 1 && begins(rows_.back())) return size - 1;
+            if (!scrollOne(&moved)) return -1;
+            if (moved == 1 && begins(rows.back())) return size - 1;
         }
     }
+    return std::nullopt;
+}
+
+int KeyedView::locate(char c, int highlighted, int count) {
+    const KeyLayout& key = table_.layout().keys.at(static_cast<std::size_t>(key_));
+    const int field = key.components.front();
+    const std::optional<int> next = nextRowBeginningWith(
+        rows_, field, c, highlighted, [this](int* moved) { return scroll(1, moved); });
+    if (next) return *next;
     Record value = table_.newRecord();
     if (isText(value, field)) {
         value.setText(field, std::string(1, c));

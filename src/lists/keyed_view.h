@@ -36,6 +36,15 @@ using RecordFilter = std::function<bool(const Record&)>;
 
 inline constexpr int kScrollSteps = 100;
 
+// The first step of locating by a typed character, the same in every list:
+// when the highlighted row of `rows` and the one after it both begin with `c`
+// (in upper case) on `field`, the row after it, calling `scrollOne` to read
+// one row on when the highlighted row is the page's last. -1 when that read
+// failed; nothing when the page must be read from `c`'s value instead.
+std::optional<int> nextRowBeginningWith(const std::vector<Record>& rows, int field, char c,
+                                        int highlighted,
+                                        const std::function<bool(int* moved)>& scrollOne);
+
 // The key a view reads in, the filter it applies, and the range it keeps to.
 struct ViewOrder {
     int key = 0;

@@ -1,7 +1,6 @@
 #include "lists/marked_view.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "store/file/entry_keys.h"
@@ -9,12 +8,6 @@
 #include "store/file/status.h"
 
 namespace chronoly {
-
-namespace {
-
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-}  // namespace
 
 MarkedView::MarkedView(Table& table, int key, Marks marks, std::size_t mostWalked)
     : table_(table),
@@ -185,22 +178,10 @@ bool MarkedView::toStep(int step, int count) {
 
 int MarkedView::locate(char c, int highlighted, int count) {
     const KeyLayout& key = table_.layout().keys.at(static_cast<std::size_t>(key_));
-    const int field = key.components.front();
-    const char wanted = upper(c);
-    const auto begins = [&](const Record& r) {
-        const bool text = r.layout().fields.at(field).isText();
-        const std::string value = text ? r.text(field) : std::to_string(r.number(field));
-        return !value.empty() && upper(value.front()) == wanted;
-    };
-    const int size = static_cast<int>(rows_.size());
-    if (highlighted >= 0 && highlighted < size && begins(rows_[highlighted])) {
-        if (highlighted + 1 < size && begins(rows_[highlighted + 1])) return highlighted + 1;
-        if (highlighted + 1 == size) {
-            int moved = 0;
-            if (!scroll(1, &moved)) return -1;
-            if (moved == 1 && begins(rows_.back())) return size - 1;
-        }
-    }
+    const std::optional<int> next =
+        nextRowBeginningWith(rows_, key.components.front(), c, highlighted,
+                             [this](int* moved) { return scroll(1, moved); });
+    if (next) return *next;
     // The first record from the value `c` gives the key's first field (else
     // the last one), as the key's view finds it; the marked ones from there.
     if (scale_.locate(c, -1, 1) < 0) return -1;
