@@ -30,6 +30,7 @@
 #include "engine/recurrence.h"
 #include "engine/scheduler.h"
 #include "engine/scheduler_services.h"
+#include "quiet_desktop.h"
 #include "runtime/clock.h"
 #include "runtime/date_time.h"
 #include "runtime/prompter.h"
@@ -132,30 +133,6 @@ Record makeHistoryRecord(std::int32_t id, Random& r) {
     rec.setFlag(his::Completed, true);
     return rec;
 }
-
-// ---- the desktop around the scheduler, doing nothing ----
-
-class NullFrame final : public SchedulerFrame {
-public:
-    bool isMinimised() const override { return false; }
-    void restoreFromTray() override {}
-    void setCaption(const std::string&) override {}
-    void setTrayTip(const std::string&) override {}
-};
-
-class NullSound final : public SoundPlayer {
-public:
-    void play(const std::string&) override {}
-};
-
-class CountingMessageWindows final : public MessageWindows {
-public:
-    // Windows are never really open, so the limit of open windows never
-    // turns a message into a box that waits for the user.
-    int openCount() const override { return 0; }
-    void open(const std::string&) override { ++opened; }
-    std::uint64_t opened = 0;
-};
 
 class NullLauncher final : public ProgramLauncher {
 public:

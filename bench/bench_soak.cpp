@@ -27,6 +27,7 @@
 
 #include "bench_support.h"
 #include "engine/scheduler.h"
+#include "quiet_desktop.h"
 #include "runtime/clock.h"
 #include "runtime/date_time.h"
 #include "runtime/prompter.h"
@@ -105,25 +106,6 @@ private:
     Table& schedule_;
 };
 
-class NullFrame final : public SchedulerFrame {
-public:
-    bool isMinimised() const override { return false; }
-    void restoreFromTray() override {}
-    void setCaption(const std::string&) override {}
-    void setTrayTip(const std::string&) override {}
-};
-
-class NullSound final : public SoundPlayer {
-public:
-    void play(const std::string&) override {}
-};
-
-class NullMessageWindows final : public MessageWindows {
-public:
-    int openCount() const override { return 0; }
-    void open(const std::string&) override {}
-};
-
 std::uintmax_t fileSize(const fs::path& file) {
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
@@ -173,7 +155,7 @@ int run(std::size_t passes, const std::string& requestedDir) {
     SettableClock clock(Moment{kStart, 1});
     NullFrame frame;
     NullSound sound;
-    NullMessageWindows messages;
+    CountingMessageWindows messages;
     Launcher launcher(store.schedule());
     Scheduler scheduler({store, clock, prompter, frame, sound, messages, launcher, nullptr});
     scheduler.settings.historyExpires = kHistoryExpiresDays;

@@ -73,6 +73,17 @@ inline void click(QWidget* over, const char* button) {
     settle();
 }
 
+// Clicks the day of the month `day` shows in the open calendar window.
+inline void pickCalendarDay(QWidget* calendar, const QString& day) {
+    for (QAbstractButton* b : calendar->findChildren<QAbstractButton*>()) {
+        if (b->objectName().startsWith("day") && b->text() == day && b->isEnabled()) {
+            b->click();
+            break;
+        }
+    }
+    settle();
+}
+
 inline void answer(QMessageBox* box, QMessageBox::StandardButton button) {
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->button(button), nullptr);

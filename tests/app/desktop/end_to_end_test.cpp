@@ -21,6 +21,7 @@
 #include "store/layout/tables.h"
 #include "support/child_process.h"
 #include "support/program_runs.h"
+#include "support/stored_records.h"
 #include "support/temp_directory.h"
 
 namespace chronoly {
@@ -32,6 +33,8 @@ namespace fs = std::filesystem;
 using testing_support::ChildOptions;
 using testing_support::ChildProcess;
 using testing_support::fileText;
+using testing_support::layoutIn;
+using testing_support::recordsOf;
 
 // Runs chronolyctl in `dir` and gives its first line of output, or nullopt
 // when it failed.
@@ -57,25 +60,6 @@ Due secondsFromNow(int seconds) {
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
     return {date, time, dayCountOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
             timeValueOf(local.tm_hour, local.tm_min, local.tm_sec, 0)};
-}
-
-// The Schedule table of `dir`; records read with it point to it, so it
-// lives as long as they do.
-TableLayout scheduleLayoutIn(const std::string& dir) {
-    TableLayout layout = scheduleTable();
-    layout.declaredName = dir + "/" + layout.declaredName;
-    return layout;
-}
-
-// Every record of the table, read afresh.
-std::vector<Record> recordsOf(const TableLayout& layout) {
-    RecordFileRegistry registry(realFileSystem());
-    TableHandle table(layout, registry);
-    std::vector<Record> records;
-    if (!table.open().ok() || !table.positionByKey(-1).ok()) return records;
-    Record r(layout);
-    while (table.next(r).ok()) records.push_back(r);
-    return records;
 }
 
 bool isHistory(const Record& r) { return r.flag(sch::Completed) && r.flag(sch::Disabled); }
@@ -136,7 +120,7 @@ TEST(EndToEnd, DueTasksArePerformedRecordedAndMovedOnAndSigtermEndsTheProgramCle
     ASSERT_TRUE(chronoly.started());
 
     // Passes come every 2.5 seconds, one task each.
-    const TableLayout layout = scheduleLayoutIn(data.path());
+    const TableLayout layout = layoutIn(scheduleTable(), data.path());
     std::vector<Record> records;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     auto done = [&] {
@@ -227,7 +211,7 @@ TEST(EndToEnd, HeadlessQuestionsAreAnsweredWithTheirDefaultAndTheRunGoesOn) {
     ChildProcess chronoly({CHRONOLY_PATH, "-C", data.path(), "-platform", "offscreen"},
                           {.readStderr = true, .unset = {}});
     ASSERT_TRUE(chronoly.started());
-    const TableLayout layout = scheduleLayoutIn(data.path());
+    const TableLayout layout = layoutIn(scheduleTable(), data.path());
     std::vector<Record> records;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     auto done = [&] {

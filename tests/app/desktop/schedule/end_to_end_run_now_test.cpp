@@ -19,6 +19,7 @@
 #include "store/layout/tables.h"
 #include "support/child_process.h"
 #include "support/program_runs.h"
+#include "support/stored_records.h"
 #include "support/temp_directory.h"
 #include "support/x_session.h"
 
@@ -31,6 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::ChildProcess;
 using testing_support::Keyboard;
+using testing_support::layoutIn;
+using testing_support::recordsOf;
 using testing_support::TempDirectory;
 using testing_support::waitFor;
 using testing_support::XSession;
@@ -38,25 +41,6 @@ using testing_support::XSession;
 std::string chronolyctl(const std::string& dir, std::vector<std::string> args) {
     args.insert(args.begin(), {CHRONOLYCTL_PATH, "-C", dir});
     return testing_support::firstLineOfRun(args).value_or("");
-}
-
-// The History table of `dir`; records read with it point to it, so it
-// lives as long as they do.
-TableLayout historyLayoutIn(const std::string& dir) {
-    TableLayout layout = historyTable();
-    layout.declaredName = dir + "/" + layout.declaredName;
-    return layout;
-}
-
-// Every record of the table, read afresh.
-std::vector<Record> recordsOf(const TableLayout& layout) {
-    RecordFileRegistry registry(realFileSystem());
-    TableHandle table(layout, registry);
-    std::vector<Record> records;
-    if (!table.open().ok() || !table.positionByKey(-1).ok()) return records;
-    Record r(layout);
-    while (table.next(r).ok()) records.push_back(r);
-    return records;
 }
 
 TEST(EndToEndRunNow, TheTaskRunsFromTheBrowserAndKeepsItsNextDate) {
@@ -104,7 +88,7 @@ TEST(EndToEndRunNow, TheTaskRunsFromTheBrowserAndKeepsItsNextDate) {
 
     const std::string ran = work.path() + "/ran.txt";
     EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(ran); }, 20s));
-    const TableLayout layout = historyLayoutIn(data.path());
+    const TableLayout layout = layoutIn(historyTable(), data.path());
     std::vector<Record> history;
     EXPECT_TRUE(waitFor(
         [&] {

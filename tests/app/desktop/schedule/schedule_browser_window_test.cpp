@@ -104,13 +104,7 @@ TEST_F(BrowserTest, APickedDayIsListedCaptionedAndGivenToANewTask) {
     QWidget* calendar = shownWindow("calendarWindow");
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->windowTitle(), "Select Date");
-    for (QAbstractButton* b : calendar->findChildren<QAbstractButton*>()) {
-        if (b->objectName().startsWith("day") && b->text() == "20" && b->isEnabled()) {
-            b->click();
-            break;
-        }
-    }
-    settle();
+    pickCalendarDay(calendar, "20");
     EXPECT_EQ(win->state().selectedDay, day);
     EXPECT_EQ(win->tabs().tabText(0), dateText(day));
     EXPECT_EQ(ids(win->list()), (std::vector<std::int64_t>{2}));

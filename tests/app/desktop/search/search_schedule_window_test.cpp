@@ -232,13 +232,7 @@ TEST_F(SearchWindowTest, TheDateButtonsTakeTheCriterionFromTheCalendar) {
     QWidget* calendar = shownWindow("calendarWindow");
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->windowTitle(), "Select Date");
-    for (QAbstractButton* b : calendar->findChildren<QAbstractButton*>()) {
-        if (b->objectName().startsWith("day") && b->text() == "20" && b->isEnabled()) {
-            b->click();
-            break;
-        }
-    }
-    settle();
+    pickCalendarDay(calendar, "20");
     EXPECT_EQ(control<QLineEdit>("nextDate")->text(), "Dec 20, 2026");
     EXPECT_EQ(search->matchType(sch::Date), MatchType::Equals);
     EXPECT_EQ(search->matchType(sch::AdvanceWarnDate), MatchType::Ignore);
