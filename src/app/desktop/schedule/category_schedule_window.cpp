@@ -30,12 +30,7 @@ CategoryScheduleWindow::CategoryScheduleWindow(QWidget* parent, BrowserParts par
     auto* change = commandButton("&Change", "changeButton");
     auto* remove = commandButton("&Delete", "deleteButton");
     auto* close = commandButton("Cl&ose", "closeButton");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(add);
-    buttons->addWidget(change);
-    buttons->addWidget(remove);
-    buttons->addStretch();
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = buttonRow({add, change, remove}, close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list, 1);
     layout->addLayout(buttons);

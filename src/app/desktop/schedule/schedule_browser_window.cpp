@@ -56,10 +56,7 @@ ScheduleBrowserWindow::ScheduleBrowserWindow(QWidget* parent, BrowserParts parts
     auto* reschedule = commandButton("Reschedule", "rescheduleButton");
     auto* runNow = commandButton("Run Now", "runNowButton");
     auto* close = commandButton("Cl&ose", "closeButton");
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {add, change, remove, reschedule, runNow}) buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = buttonRow({add, change, remove, reschedule, runNow}, close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addLayout(tabControls);

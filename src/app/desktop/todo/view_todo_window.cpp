@@ -59,13 +59,7 @@ ViewToDoWindow::ViewToDoWindow(RecordStore& store, QWidget* parent)
     auto* remove = commandButton("&Delete", "deleteButton");
     auto* toggle = commandButton("&Toggle Done Status", "toggleButton");
     auto* close = commandButton("Cl&ose", "closeButton");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(insert);
-    buttons->addWidget(change);
-    buttons->addWidget(remove);
-    buttons->addWidget(toggle);
-    buttons->addStretch();
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = buttonRow({insert, change, remove, toggle}, close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addWidget(list, 1);

@@ -55,6 +55,15 @@ QPushButton* ListWindow::commandButton(const char* text, const char* name) {
     return button;
 }
 
+QHBoxLayout* ListWindow::buttonRow(std::initializer_list<QPushButton*> commands,
+                                   QPushButton* close) {
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : commands) row->addWidget(b);
+    row->addStretch();
+    row->addWidget(close);
+    return row;
+}
+
 void ListWindow::readFailed() {
     if (closing_) return;
     closing_ = true;

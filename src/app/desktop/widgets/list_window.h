@@ -9,7 +9,10 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -52,6 +55,9 @@ protected:
     void changeEvent(QEvent* event) override;
     // A button of the window's row that Enter does not press.
     QPushButton* commandButton(const char* text, const char* name);
+    // The window's row of buttons: the commands on the left, "Cl&ose" on
+    // the right.
+    static QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> commands, QPushButton* close);
     // Said before the placement is saved, e.g. column widths.
     virtual void closing() {}
     // The table as warning 35 names it; its declared name unless told.
