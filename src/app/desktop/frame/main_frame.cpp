@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <algorithm>
 #include <map>
 #include <string_view>
@@ -238,6 +239,11 @@ void MainFrame::buildMenusAndToolbar() {
         action->setEnabled(available(t.command));
         const Command command = t.command;
         connect(action, &QAction::triggered, this, [this, command] { perform(command); });
+    }
+    // The button Qt adds when the frame is too narrow for every tool would
+    // reach a screen reader without a name.
+    if (auto* more = toolbar->findChild<QToolButton*>("qt_toolbar_ext_button")) {
+        more->setAccessibleName("More tools");
     }
 }
 
